@@ -1,0 +1,53 @@
+// The launcher's start sequence, from the configuration's title to the point where the event
+// loop takes over: single instance, relocation, display check, working folder.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "core/prompt.h"
+#include "core/relocation.h"
+#include "platform/display.h"
+#include "platform/drive_table.h"
+#include "platform/single_instance.h"
+
+namespace ostra::core {
+
+inline constexpr char kInstanceMutexFormat[] = "_Ostra_LOGIN_%1";
+inline constexpr char kFirewallEntryName[] = "OstraLogin";
+
+// What the start sequence needs from the machine; tests hand in fakes.
+struct StartupServices {
+    platform::DriveTable& drives;
+    platform::Display& display;
+    IPrompt& prompt;
+    RelocationActions& relocation;
+};
+
+class LauncherStartup {
+public:
+    enum class Outcome {
+        Started,     // this copy runs; the event loop comes next
+        HandedOver,  // another copy with the same title runs and was brought to the front
+    };
+
+    LauncherStartup(StartupServices services, QString executablePath);
+    ~LauncherStartup();
+
+    // `title` is the configuration record's title. `onActivate` runs when a later copy asks this
+    // one to come to the front.
+    Outcome Run(const QString& title, std::function<void()> onActivate);
+
+    static QString MutexName(const QString& title);
+
+private:
+    void EnterExecutableFolder();
+
+    StartupServices services_;
+    QString executablePath_;
+    std::unique_ptr<platform::SingleInstance> instance_;
+};
+
+}  // namespace ostra::core

@@ -1,0 +1,16 @@
+// The user's temporary folder: per user and private. Scripts, caches and settings go there, so it
+// must never be a folder other users can write.
+#pragma once
+
+#include <QString>
+
+namespace ostra::platform {
+
+// $TMPDIR when it is ours and private, else the runtime folder, else a 0700 folder of our own
+// under /tmp. Always ends with '/'. Empty only when no private folder can be had.
+QString UserTempFolder();
+
+// True when `path` is a folder owned by this user that nobody else can write.
+bool IsPrivateFolder(const QString& path);
+
+}  // namespace ostra::platform

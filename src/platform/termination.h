@@ -1,0 +1,13 @@
+// The application's termination request. Like the Windows toolkit's Terminate, a request does
+// not stop anything at once: the event loop ends when it reaches the request, even when the
+// request was made before the loop started. SIGTERM and SIGINT make the same request.
+#pragma once
+
+namespace ostra::platform {
+
+void RequestTermination();
+bool TerminationRequested();
+// Turns SIGTERM and SIGINT into termination requests; needs a QCoreApplication.
+void InstallTerminationSignals();
+
+}  // namespace ostra::platform

@@ -1,0 +1,42 @@
+#include "pack/pack_cli.h"
+
+#include <QIODevice>
+
+namespace ostra::pack {
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: ostra-pack COMMAND ...\n"
+    "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP] -o OUT\n"
+    "  inspect LAUNCHER\n"
+    "  codec encrypt-bytes|decrypt-bytes --pass P        (raw bytes, stdin to stdout)\n"
+    "  codec encrypt-string --pass P TEXT                (prints the Base64 line)\n"
+    "  codec decrypt-string --pass P BASE64              (prints the text)\n"
+    "  codec xxtea-encrypt|xxtea-decrypt --key K         (raw bytes, stdin to stdout)\n"
+    "  codec sign TEXT                                   (MD5 hex of the 7-bit ASCII text)\n"
+    "Passphrase names: long, launch, skin, config-outer, config-inner (the build's own values);\n"
+    "any other text is the passphrase itself. Key name: launcher (the build's XXTEA key).\n";
+
+}  // namespace
+
+int RunPack(const QStringList& args, Streams io) {
+    const QString command = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (command == u"compose")
+        return RunCompose(rest, io);
+    if (command == u"inspect")
+        return RunInspect(rest, io);
+    if (command == u"codec")
+        return RunCodec(rest, io);
+    if (command == u"help" || command == u"--help" || command == u"-h") {
+        io.out.write(kUsage);
+        return kExitOk;
+    }
+    io.err.write(command.isEmpty() ? QByteArray()
+                                   : "ostra-pack: unknown command " + command.toUtf8() + "\n");
+    io.err.write(kUsage);
+    return kExitUsage;
+}
+
+}  // namespace ostra::pack

@@ -1,0 +1,29 @@
+// ostra-pack, the operator's tool: composes launchers, inspects them and exposes the codecs.
+// Every command is a function of its arguments and three streams, so tests run it in-process.
+#pragma once
+
+#include <QStringList>
+
+class QIODevice;
+
+namespace ostra::pack {
+
+// Exit codes: 0 done, 1 the command ran and found a fault, 2 bad arguments or unreadable input.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFault = 1;
+inline constexpr int kExitUsage = 2;
+
+struct Streams {
+    QIODevice& in;
+    QIODevice& out;
+    QIODevice& err;
+};
+
+// `args` excludes the program name.
+int RunPack(const QStringList& args, Streams io);
+
+int RunCompose(const QStringList& args, Streams io);
+int RunInspect(const QStringList& args, Streams io);
+int RunCodec(const QStringList& args, Streams io);
+
+}  // namespace ostra::pack
