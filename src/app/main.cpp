@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     core::DefaultRelocationActions relocation;
     core::LauncherStartup startup({drives, display, prompt, relocation},
                                   QCoreApplication::applicationFilePath());
-    if (startup.Run(record.sTitle, [] { platform::Trace(QStringLiteral("brought to the front")); }) ==
-        core::LauncherStartup::Outcome::HandedOver)
+    if (startup.Run(record.sTitle, [] {
+            platform::Trace(QStringLiteral("brought to the front"));
+        }) == core::LauncherStartup::Outcome::HandedOver)
         return 0;
 
     const int rc = app.exec();

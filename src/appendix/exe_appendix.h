@@ -27,7 +27,7 @@ enum class KitBitness { Kit32, Kit64 };
 
 // One executable file and its appendix. B (the bytes after the trailer) is found once and kept.
 class ExeAppendix {
-public:
+  public:
     explicit ExeAppendix(QString path) : path_(std::move(path)) {}
 
     const QString& path() const { return path_; }
@@ -42,7 +42,7 @@ public:
     // The nSkinSize bytes at nSkinOffset, as stored (enciphered).
     std::optional<QByteArray> ReadSkinData(const TLauncherConfig& record, QString* error = nullptr);
 
-private:
+  private:
     std::optional<qint64> appendixEnd_;
     QString path_;
 };

@@ -13,7 +13,7 @@ class QIODevice;
 namespace ostra::appendix {
 
 class CodecError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -9,8 +9,7 @@ QByteArray SevenBitAscii(const QString& text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     // Code points, not code units: a character beyond the BMP is one question mark.
-    for (char32_t c : text.toUcs4())
-        bytes.append(c < 0x80 ? char(c) : '?');
+    for (char32_t c : text.toUcs4()) bytes.append(c < 0x80 ? char(c) : '?');
     return bytes;
 }
 

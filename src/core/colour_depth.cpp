@@ -14,11 +14,12 @@ void CheckColourDepth(platform::Display& display, IPrompt& prompt, const QString
                         .arg(result));
     if (result == platform::kDispChangeSuccessful)
         return;
-    prompt.MessageBox(title,
-                      QStringLiteral("由于您的显示器颜色位数被非法篡改,且尝试修正失败,游戏无法开启\r\n"
-                                     "请您手动修改颜色位数为32位真彩色!\r\n错误原因:") +
-                          QString::number(result),
-                      PromptIcon::None, PromptButtons::Ok);
+    prompt.MessageBox(
+        title,
+        QStringLiteral("由于您的显示器颜色位数被非法篡改,且尝试修正失败,游戏无法开启\r\n"
+                       "请您手动修改颜色位数为32位真彩色!\r\n错误原因:") +
+            QString::number(result),
+        PromptIcon::None, PromptButtons::Ok);
 }
 
 }  // namespace ostra::core

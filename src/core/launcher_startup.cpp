@@ -50,6 +50,7 @@ void LauncherStartup::EnterExecutableFolder() {
         current += u'/';
     if (current != folder)
         QDir::setCurrent(folder);
+    platform::Trace(QStringLiteral("working folder: %1").arg(QDir::currentPath()));
 }
 
 }  // namespace ostra::core

@@ -27,7 +27,7 @@ struct StartupServices {
 };
 
 class LauncherStartup {
-public:
+  public:
     enum class Outcome {
         Started,     // this copy runs; the event loop comes next
         HandedOver,  // another copy with the same title runs and was brought to the front
@@ -42,7 +42,7 @@ public:
 
     static QString MutexName(const QString& title);
 
-private:
+  private:
     void EnterExecutableFolder();
 
     StartupServices services_;

@@ -12,7 +12,7 @@ enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
 class IPrompt {
-public:
+  public:
     virtual ~IPrompt() = default;
     virtual PromptAnswer MessageBox(const QString& title, const QString& text, PromptIcon icon,
                                     PromptButtons buttons) = 0;

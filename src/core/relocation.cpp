@@ -19,7 +19,9 @@ void DefaultRelocationActions::WriteRelocateScript(const QString& newFolder,
     }
 }
 
-void DefaultRelocationActions::RequestTermination() { platform::RequestTermination(); }
+void DefaultRelocationActions::RequestTermination() {
+    platform::RequestTermination();
+}
 
 bool RelocateFromSystemDrive(const platform::DriveTable& drives, const QString& executablePath,
                              RelocationActions& actions) {

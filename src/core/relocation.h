@@ -13,7 +13,7 @@ inline constexpr char kRelocationFolder[] = "Ostravx/";
 
 // What the relocation does once the copy is in place.
 class RelocationActions {
-public:
+  public:
     virtual ~RelocationActions() = default;
     virtual void WriteRelocateScript(const QString& newFolder, const QString& fileName) = 0;
     virtual void NotifyAssociationsChanged() = 0;
@@ -23,7 +23,7 @@ public:
 
 // The real actions: the sh hand-over script and a termination request.
 class DefaultRelocationActions : public RelocationActions {
-public:
+  public:
     void WriteRelocateScript(const QString& newFolder, const QString& fileName) override;
     void NotifyAssociationsChanged() override {}  // no shell association cache to refresh here
     void Minimise() override {}                   // no window exists yet at this point

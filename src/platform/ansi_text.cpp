@@ -13,7 +13,7 @@ namespace {
 // One iconv conversion; `onInvalid` decides what replaces an input sequence the target cannot
 // express and how many input bytes it spans.
 class Converter {
-public:
+  public:
     Converter(const QByteArray& to, const QByteArray& from)
         : cd_(iconv_open(to.constData(), from.constData())) {}
     ~Converter() {
@@ -55,7 +55,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -85,7 +85,9 @@ QString AnsiCodePage() {
     return page;
 }
 
-QByteArray ToAnsi(const QString& text) { return EncodeCounting(text, nullptr); }
+QByteArray ToAnsi(const QString& text) {
+    return EncodeCounting(text, nullptr);
+}
 
 bool CanEncodeAnsi(const QString& text) {
     int replaced = 0;
@@ -97,9 +99,8 @@ QString FromAnsi(const QByteArray& bytes) {
     Converter c("UTF-8", AnsiCodePage().toLatin1());
     if (!c.valid())
         return QString::fromLatin1(bytes);
-    QByteArray utf8 =
-        c.run(bytes, QByteArray("\xEF\xBF\xBD"), [](const char*, size_t) { return size_t(1); },
-              nullptr);
+    QByteArray utf8 = c.run(
+        bytes, QByteArray("\xEF\xBF\xBD"), [](const char*, size_t) { return size_t(1); }, nullptr);
     return QString::fromUtf8(utf8);
 }
 

@@ -16,6 +16,8 @@ std::optional<int> QtDisplay::CurrentBitsPerPixel() const {
     return depth == 24 ? 32 : depth;
 }
 
-int QtDisplay::ChangeBitsPerPixel(int) { return kDispChangeFailed; }
+int QtDisplay::ChangeBitsPerPixel(int) {
+    return kDispChangeFailed;
+}
 
 }  // namespace ostra::platform

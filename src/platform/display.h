@@ -11,7 +11,7 @@ inline constexpr int kDispChangeSuccessful = 0;
 inline constexpr int kDispChangeFailed = -1;
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // Bits per pixel of the primary display's current mode; empty when it cannot be read.
     virtual std::optional<int> CurrentBitsPerPixel() const = 0;
@@ -21,7 +21,7 @@ public:
 
 // The screen of the running Qt GUI application; no mode when there is none.
 class QtDisplay : public Display {
-public:
+  public:
     std::optional<int> CurrentBitsPerPixel() const override;
     int ChangeBitsPerPixel(int bitsPerPixel) override;
 };

@@ -11,7 +11,7 @@ namespace ostra::platform {
 enum class DriveType { NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
 
 class DriveTable {
-public:
+  public:
     virtual ~DriveTable() = default;
     // The Windows system directory ("C:\Windows"); may be empty.
     virtual QString SystemDirectory() const = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class LinuxDriveTable : public DriveTable {
-public:
+  public:
     QString SystemDirectory() const override { return QStringLiteral("C:\\Windows"); }
     QString DriveOf(const QString& localPath) const override {
         return localPath.startsWith(u'/') ? QStringLiteral("C:") : QString();

@@ -15,11 +15,9 @@ bool SpawnDetached(const QString& program, const QStringList& arguments,
                    const QString& workingDirectory) {
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
-    for (const QString& a : arguments)
-        storage.push_back(a.toLocal8Bit());
+    for (const QString& a : arguments) storage.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
+    for (QByteArray& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

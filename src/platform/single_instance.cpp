@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,10 +19,7 @@ namespace {
 constexpr char kActivate[] = "activate\n";
 
 QString InstanceFolder() {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (IsPrivateFolder(runtime))
-        return runtime + u'/';
-    return UserTempFolder();
+    return RuntimeFolder();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace ostra::platform {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `mutexName` is any text (it holds the launcher's title); it is made file-safe here.
     explicit SingleInstance(const QString& mutexName, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -35,7 +35,7 @@ public:
     // The name's file-safe form: a readable prefix and a digest of the whole name.
     static QString FileSafeName(const QString& mutexName);
 
-private:
+  private:
     QString base_;
     int lockFd_ = -1;
     QLocalServer* server_ = nullptr;

@@ -10,6 +10,9 @@ namespace ostra::platform {
 // under /tmp. Always ends with '/'. Empty only when no private folder can be had.
 QString UserTempFolder();
 
+// The per-user runtime folder ($XDG_RUNTIME_DIR) when it is private, else UserTempFolder().
+QString RuntimeFolder();
+
 // True when `path` is a folder owned by this user that nobody else can write.
 bool IsPrivateFolder(const QString& path);
 

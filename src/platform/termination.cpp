@@ -4,10 +4,10 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
-#include <atomic>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
+#include <csignal>
 
 #include "platform/trace.h"
 
@@ -33,15 +33,17 @@ void RequestTermination() {
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-bool TerminationRequested() { return g_requested; }
+bool TerminationRequested() {
+    return g_requested;
+}
 
 void InstallTerminationSignals() {
     if (g_signalPipe[0] >= 0 || !QCoreApplication::instance())
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char c;
         [[maybe_unused]] ssize_t n = ::read(g_signalPipe[1], &c, 1);

@@ -8,12 +8,12 @@ class QWidget;
 namespace ostra::ui {
 
 class QtPrompt : public core::IPrompt {
-public:
+  public:
     explicit QtPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     core::PromptAnswer MessageBox(const QString& title, const QString& text, core::PromptIcon icon,
                                   core::PromptButtons buttons) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

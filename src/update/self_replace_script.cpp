@@ -14,10 +14,12 @@
 namespace ostra::update {
 namespace {
 
-QString Quoted(const QString& path) { return u'"' + path + u'"'; }
+QString Quoted(const QString& path) {
+    return u'"' + path + u'"';
+}
 
-QString WithSeparator(const QString& folder) {
-    return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+QString WithSeparator(const QString& folder, QChar separator) {
+    return folder.endsWith(separator) ? folder : folder + separator;
 }
 
 // Batch: delete a file, and keep trying while it is still there.
@@ -29,7 +31,8 @@ void DeleteBlock(QStringList& lines, const QString& label, const QString& path) 
 // sh: the same loop; `rm -f` succeeds on a missing file, so test what is left.
 QString ShellDeleteLoop(const QString& path) {
     const QString q = ShellQuote(path);
-    return QStringLiteral("while [ -e %1 ] || [ -L %1 ]; do rm -f -- %1 || sleep 0.2; done\n").arg(q);
+    return QStringLiteral("while [ -e %1 ] || [ -L %1 ]; do rm -f -- %1 || sleep 0.2; done\n")
+        .arg(q);
 }
 
 QString ShellWaitFor(qint64 pid) {
@@ -76,7 +79,8 @@ QStringList ReplaceBatchLines(const ReplaceScriptInputs& in, const QString& temp
               << QStringLiteral("if exist ") + Quoted(in.sources[i]) + QStringLiteral(" goto ") +
                      label;
     }
-    if (!in.extractFolder.isEmpty() && WithSeparator(in.extractFolder) != WithSeparator(tempFolder))
+    if (!in.extractFolder.isEmpty() &&
+        WithSeparator(in.extractFolder, u'\\') != WithSeparator(tempFolder, u'\\'))
         lines << QStringLiteral("rd/s/q ") + Quoted(in.extractFolder);
     lines << Quoted(in.program) << QStringLiteral("del %0");
     return lines;
@@ -93,8 +97,7 @@ QStringList RelocateBatchLines(const QString& ownPath, const QString& tempFolder
 
 QByteArray BatchFileText(const QStringList& lines) {
     QByteArray text;
-    for (const QString& line : lines)
-        text += platform::ToAnsi(line) + "\r\n";
+    for (const QString& line : lines) text += platform::ToAnsi(line) + "\r\n";
     return text;
 }
 
@@ -111,12 +114,12 @@ QString ReplaceShellScript(const ReplaceScriptInputs& in, const QString& tempFol
         s += ShellDeleteLoop(in.delMySelf);
     if (!in.delMyOldExe.isEmpty())
         s += ShellDeleteLoop(in.delMyOldExe);
-    for (const QString& target : in.targets)
-        s += ShellDeleteLoop(target);
+    for (const QString& target : in.targets) s += ShellDeleteLoop(target);
     for (int i = 0; i < in.sources.size() && i < in.targets.size(); ++i)
         s += QStringLiteral("while [ -e %1 ]; do mv -f -- %1 %2 || sleep 0.2; done\n")
                  .arg(ShellQuote(in.sources[i]), ShellQuote(in.targets[i]));
-    if (!in.extractFolder.isEmpty() && WithSeparator(in.extractFolder) != WithSeparator(tempFolder))
+    if (!in.extractFolder.isEmpty() &&
+        WithSeparator(in.extractFolder, u'/') != WithSeparator(tempFolder, u'/'))
         s += QStringLiteral("rm -rf -- %1\n").arg(ShellQuote(in.extractFolder));
     // A downloaded file arrives without the execute bit.
     s += QStringLiteral("chmod u+x -- %1\n%1\n").arg(ShellQuote(in.program));
@@ -125,8 +128,7 @@ QString ReplaceShellScript(const ReplaceScriptInputs& in, const QString& tempFol
 }
 
 QString RelocateShellScript(const QString& ownPath, const QString& tempFolder,
-                            const QString& newFolder, const QString& fileName,
-                            qint64 launcherPid) {
+                            const QString& newFolder, const QString& fileName, qint64 launcherPid) {
     QString s = ShellHeader() + ShellWaitFor(launcherPid);
     if (!ownPath.isEmpty() && !ownPath.contains(tempFolder.left(255)))
         s += ShellDeleteLoop(ownPath);
@@ -139,16 +141,16 @@ QString NewScriptName() {
 }
 
 void WriteReplaceScript(const ReplaceScriptInputs& in) {
-    WriteAndStart(ReplaceShellScript(in, platform::UserTempFolder(),
-                                     QCoreApplication::applicationPid()),
-                  QString());
+    WriteAndStart(
+        ReplaceShellScript(in, platform::UserTempFolder(), QCoreApplication::applicationPid()),
+        QString());
 }
 
 void WriteRelocateScript(const QString& newFolder, const QString& fileName) {
-    WriteAndStart(RelocateShellScript(QCoreApplication::applicationFilePath(),
-                                      platform::UserTempFolder(), newFolder, fileName,
-                                      QCoreApplication::applicationPid()),
-                  newFolder);
+    WriteAndStart(
+        RelocateShellScript(QCoreApplication::applicationFilePath(), platform::UserTempFolder(),
+                            newFolder, fileName, QCoreApplication::applicationPid()),
+        newFolder);
 }
 
 }  // namespace ostra::update

@@ -12,12 +12,12 @@
 namespace ostra::update {
 
 struct ReplaceScriptInputs {
-    QString delMySelf;     // the running launcher's executable; may be empty
-    QString delMyOldExe;   // launcher folder + its file name; may be empty
-    QStringList targets;   // files to replace, in order
-    QStringList sources;   // the downloaded files, same order and length as targets
-    QString extractFolder; // with trailing separator, or empty
-    QString program;       // the new launcher, started last
+    QString delMySelf;      // the running launcher's executable; may be empty
+    QString delMyOldExe;    // launcher folder + its file name; may be empty
+    QStringList targets;    // files to replace, in order
+    QStringList sources;    // the downloaded files, same order and length as targets
+    QString extractFolder;  // with trailing separator, or empty
+    QString program;        // the new launcher, started last
 };
 
 // The batch lines, without line ends. `tempFolder` is the temporary folder with its separator.

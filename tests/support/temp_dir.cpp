@@ -1,8 +1,8 @@
 #include "support/temp_dir.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 namespace ostra::test {
 
@@ -23,7 +23,13 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QString ProgramPath(const QString& name) {
-    return qEnvironmentVariable("OSTRA_BIN_DIR") + u'/' + name;
+    return QStringLiteral(OSTRA_BIN_DIR "/") + name;
+}
+QString SourcePath(const QString& relative) {
+    return QStringLiteral(OSTRA_SOURCE_DIR "/") + relative;
+}
+QString FixturePath(const QString& relative) {
+    return QStringLiteral(OSTRA_FIXTURES_DIR "/") + relative;
 }
 
 }  // namespace ostra::test

@@ -9,7 +9,7 @@
 namespace ostra::pack {
 
 class Arguments {
-public:
+  public:
     // `valued` lists the options that take a value ("--image", "-o", ...).
     Arguments(const QStringList& args, const QSet<QString>& valued);
 
@@ -19,7 +19,7 @@ public:
     bool has(const QString& name) const { return values_.contains(name); }
     const QStringList& positional() const { return positional_; }
 
-private:
+  private:
     QMap<QString, QString> values_;
     QStringList positional_;
     QString error_;

@@ -33,8 +33,8 @@ int RunCompose(const QStringList& args, Streams io) {
     QStringList problems;
     if (!ParseConfigJson(*config, parts.record, problems)) {
         for (const QString& p : problems)
-            io.err.write("ostra-pack compose: " + a.value("--config").toUtf8() + ": " +
-                         p.toUtf8() + "\n");
+            io.err.write("ostra-pack compose: " + a.value("--config").toUtf8() + ": " + p.toUtf8() +
+                         "\n");
         return kExitUsage;
     }
     auto image = ReadWholeFile(a.value("--image"), &error);

@@ -41,10 +41,9 @@ int RunInspect(const QStringList& args, Streams io) {
         skin.insert("streamSize", stream ? QJsonValue(qint64(stream->size())) : QJsonValue());
     }
     QJsonObject result{
-        {"trailer", QJsonObject{{"D0", trailer->D0},
-                                {"D1", trailer->D1},
-                                {"D2", trailer->D2},
-                                {"D3", trailer->D3}}},
+        {"trailer",
+         QJsonObject{
+             {"D0", trailer->D0}, {"D1", trailer->D1}, {"D2", trailer->D2}, {"D3", trailer->D3}}},
         {"B", file.FindAppendixEnd()},
         {"record", ConfigToJson(*record)},
         {"skin", skin},

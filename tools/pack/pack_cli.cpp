@@ -8,7 +8,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: ostra-pack COMMAND ...\n"
-    "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP] -o OUT\n"
+    "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP] -o "
+    "OUT\n"
     "  inspect LAUNCHER\n"
     "  codec encrypt-bytes|decrypt-bytes --pass P        (raw bytes, stdin to stdout)\n"
     "  codec encrypt-string --pass P TEXT                (prints the Base64 line)\n"
