@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "appendix/exe_appendix.h"
+#include "catalogue/list_service.h"
+#include "core/client_app.h"
 #include "core/launcher_startup.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
@@ -28,6 +30,14 @@ int main(int argc, char** argv) {
             platform::Trace(QStringLiteral("brought to the front"));
         }) == core::LauncherStartup::Outcome::HandedOver)
         return 0;
+
+    // The controller runs its start-up check even before any window exists.
+    platform::SystemClock clock;
+    platform::QtHttpClient http;
+    core::ClientAppServices services{&clock, &http, &prompt, &appendix::ReadConfigRecord,
+                                     &catalogue::StartServerListDownload};
+    core::TuClientApp controller(services);
+    controller.Open();
 
     const int rc = app.exec();
     platform::Trace(QStringLiteral("shutdown"));

@@ -1,0 +1,131 @@
+// The launcher's controller. One per process: it owns the server catalogue, the timers and the
+// name-resolution cache, writes the status line, runs the start-up check, and answers the main
+// window's buttons through IuApplication. It reaches the window only through the view and
+// prompt interfaces, and the clock, the network and the configuration are injected.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "catalogue/list_service.h"
+#include "catalogue/server_info.h"
+#include "core/application_interface.h"
+#include "core/launcher_view.h"
+#include "core/prompt.h"
+#include "core/server_connect_list.h"
+#include "platform/clock.h"
+#include "platform/http_client.h"
+#include "state/launcher_state.h"
+#include "state/status_line.h"
+
+namespace ostra::core {
+
+using state::TMessageType;
+
+// What the controller is built on. The defaults are the real ones.
+struct ClientAppServices {
+    platform::IClock* clock = nullptr;
+    platform::IHttpClient* http = nullptr;
+    IPrompt* prompt = nullptr;
+    // Reads the configuration record of the running launcher (again on every call).
+    std::function<appendix::TLauncherConfig()> readConfigRecord;
+    // Starts a server-list transfer whose body comes back on the main thread.
+    std::function<void(const QUrl&, QObject* receiver, catalogue::ServerListCallbacks)>
+        downloadServerList;
+};
+
+class TuClientApp : public QObject, public IuApplication {
+    Q_OBJECT
+  public:
+    explicit TuClientApp(ClientAppServices services, QObject* parent = nullptr);
+    ~TuClientApp() override;
+
+    // The main window hands itself over once its skin is loaded; null goes back to no window.
+    void SetView(ILauncherView* view);
+    ILauncherView& View() const { return *view_; }
+
+    void Open();
+
+    // Status line.
+    void Print(TMessageType MessageType, const QString& Message);
+    void PrintEx(const void* AUpdateItem, const QString& Message);
+    void PrintEx2(const QString& Message);
+
+    // Start-up.
+    void StartupCheck();
+    bool CheckServerInfo();
+    bool LoadServerInfoString(const QString& text);
+    void LoadGameList();
+    QList<ServerTreeGroup> GroupServers() const;
+
+    // Settings.
+    void FillResolutionList();
+    void ResolutionComboboxChange(int index);
+    QString SettingsPath() const;
+    QString CachePath() const;
+
+    void EnableButtons(bool Enabled);
+
+    // Timers.
+    void PhoneCountdownTimer();
+    void QrQueryTimer();
+
+    // IuApplication
+    void StartGame() override;
+    void CloseClient() override;
+    void ShowNewAccount() override;
+    void ShowChangePassword() override;
+    void ShowGetBackPassword() override;
+    void OpenURL(const QString& address) override;
+    void ShowGameSetting() override;
+    void RepairClient() override;
+    void ToggleResolutionList() override;
+    void ShowPhoneRegAccount() override;
+    void SetLoginPasswd() override;
+    void LoginQueryQQandWXUrl(int kind) override;
+    void Start360() override;
+
+    // Properties.
+    QString Title() const;
+    bool CheckVer() const { return FAtCheckVer; }
+    quint8 MaxClient() const { return FServerInfo.FMaxClient; }
+    catalogue::TServerInfo& ServerInfo() { return FServerInfo; }
+    state::TLauncherState& State() { return state_; }
+    TServerConnectList& ConnectList() { return connectList_; }
+    QTimer& StartupTimer() { return FTimer; }
+    QTimer& MiniTimer() { return FMiniTimer; }
+    QTimer& QueryTimer() { return FTimerQuyery; }
+
+    // QR login availability; nothing in this launcher sets them.
+    bool g_boQQLogin = false;
+    bool g_boWeiXinLogin = false;
+
+    bool FAtCheckVer = true;
+    bool FTryConnecting = false;
+    quint8 FCode = 0;
+    bool FConnected = false;
+    bool FNeedTokenID = true;
+    QString FNewAccount;
+    QString sHomePage, sPayPage, sContactPage;
+    qint64 PhoneTickCount = 0;
+    qint64 QueryTickCount = 0;
+
+  private:
+    void DownloadServerList(const QUrl& url);
+
+    ClientAppServices services_;
+    NullView nullView_;
+    ILauncherView* view_ = &nullView_;
+    state::TLauncherState state_;
+    catalogue::TServerInfo FServerInfo;
+    catalogue::TListService listService_;
+    TServerConnectList connectList_;
+    QTimer FTimer;
+    QTimer FMiniTimer;
+    QTimer FTimerQuyery;
+};
+
+}  // namespace ostra::core

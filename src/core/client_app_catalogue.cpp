@@ -1,0 +1,146 @@
+// The controller's catalogue check: the list service with its fallbacks, the server-list load,
+// and the server tree and notice page built from the catalogue.
+#include "appendix/xxtea_codec.h"
+#include "core/client_app.h"
+#include "launch/settings_file.h"
+#include "platform/ansi_text.h"
+#include "platform/trace.h"
+
+namespace ostra::core {
+
+using state::mtError;
+using state::mtNormal;
+
+namespace {
+
+const QString kLocalTestGroup = QStringLiteral("本地测试");
+
+void AddLocalTestServer(catalogue::TServerInfo& info, const QString& host) {
+    catalogue::TServerItem& item = info.FServerList.Add();
+    item.FGroupName = kLocalTestGroup;
+    item.FDisplayName = QStringLiteral("本地测试(%1:7000)").arg(host);
+    item.FHost = host;
+    item.FPort = 7000;
+    item.FImageIndex = 1;
+}
+
+}  // namespace
+
+bool TuClientApp::CheckServerInfo() {
+    const appendix::TLauncherConfig record = services_.readConfigRecord();
+    bool listIn = false;
+    bool result = false;
+    if (!record.ServerListURL.isEmpty() && record.ServerListURL != u"local") {
+        listIn = listService_.RequestMainModList(record.ServerListURL);
+        if (!listIn) {
+            Print(mtNormal, QStringLiteral("获取主服务器列表信息失败,正在尝试获取1号备用列表"));
+            listIn = listService_.RequestBackupModList(record.ServerListURL2);
+        }
+        if (!listIn) {
+            Print(mtNormal,
+                  QStringLiteral("获取1号备用服务器列表信息失败,正在尝试获取2号备用列表"));
+            listIn = listService_.RequestBackupModList(record.ServerListURL3);
+        }
+        if (!listIn)
+            Print(mtNormal, QStringLiteral("无法获取服务器列表..."));
+        result = listService_.CheckModListResult();
+    } else {
+        FServerInfo.SetResFolder(QString::fromLatin1(catalogue::kDefaultResFolder));
+        for (const char* host : {"127.0.0.1", "192.168.0.1", "192.168.1.1"})
+            AddLocalTestServer(FServerInfo, QString::fromLatin1(host));
+        launch::ReadSettingsFile(SettingsPath(), state_);
+        LoadGameList();
+        result = true;
+    }
+    if (listIn)
+        return result;
+    // Nothing came in (always so in local test mode): show the list of the last good run.
+    const bool cached = LoadServerInfoString(state_.settings.g_sServerListCache);
+    if (cached)
+        Print(mtNormal, QStringLiteral("更新登陆器列表完成..."));
+    return cached;
+}
+
+bool TuClientApp::LoadServerInfoString(const QString& received) {
+    QString text = received;
+    if (FServerInfo.FModinfo.FisEncrypt) {
+        const QByteArray bytes = QByteArray::fromBase64(received.toLatin1());
+        const QByteArray marker = appendix::XxteaMarker();
+        if (bytes.startsWith(marker))
+            text = platform::FromAnsi(
+                appendix::XxteaDecrypt(bytes.mid(marker.size()), appendix::LauncherXxteaKey()));
+    }
+    const bool result = FServerInfo.LoadServerListFromJSONString(text);
+    launch::ApplyCatalogueDefaults(FServerInfo, state_.settings);
+    launch::ReadSettingsFile(SettingsPath(), state_);
+    if (result) {
+        state_.settings.g_sServerListCache = text;
+        QString error;
+        if (!launch::SaveServerListCache(CachePath(), state_.settings, &error))
+            platform::Trace(QStringLiteral("server-list cache not written: %1").arg(error));
+    } else {
+        // The cache stays as it was; its list is shown instead.
+        FServerInfo.LoadServerListFromJSONString(state_.settings.g_sServerListCache);
+    }
+    LoadGameList();
+    return result;
+}
+
+QList<ServerTreeGroup> TuClientApp::GroupServers() const {
+    QList<ServerTreeGroup> groups;
+    QList<int> pool;
+    for (int i = 0; i < FServerInfo.FServerList.Count(); ++i) pool << i;
+    while (!pool.isEmpty()) {
+        const QString name = FServerInfo.FServerList.GetItem(pool.first())->FGroupName;
+        ServerTreeGroup& group = groups.emplace_back();
+        group.caption = name;
+        for (auto it = pool.begin(); it != pool.end();) {
+            const catalogue::TServerItem* item = FServerInfo.FServerList.GetItem(*it);
+            if (item->FGroupName != name) {
+                ++it;
+                continue;
+            }
+            group.servers << ServerTreeNode{item->FDisplayName + item->GetStateText(),
+                                            item->FImageIndex, *it};
+            it = pool.erase(it);
+        }
+    }
+    return groups;
+}
+
+void TuClientApp::LoadGameList() {
+    if (view_->HasWebBrowser())
+        view_->ShowNoticePage();
+    if (!view_->HasServerTree())
+        return;
+    const int images = view_->ServerTreeImageCount();
+    QList<ServerTreeGroup> groups = GroupServers();
+    int defaultGroup = -1, defaultServer = -1;
+    const qint32 wanted = state_.selection.g_nServerId;
+    for (int g = 0; g < groups.size(); ++g) {
+        groups[g].image = images >= 1 ? 0 : -1;
+        for (int s = 0; s < groups[g].servers.size(); ++s) {
+            ServerTreeNode& node = groups[g].servers[s];
+            node.image = node.image >= 0 && node.image < images ? node.image : -1;
+            const catalogue::TServerItem* item = FServerInfo.FServerList.GetItem(node.serverIndex);
+            bool numeric = false;
+            const int id = item->Fsrvid.toInt(&numeric);
+            // The last server with the remembered id, or the very first server.
+            const bool match = wanted != 0 ? numeric && id == wanted : defaultGroup < 0;
+            if (match) {
+                defaultGroup = g;
+                defaultServer = s;
+            }
+        }
+    }
+    view_->FillServerTree(groups);
+    if (groups.isEmpty())
+        return;
+    EnableButtons(false);
+    if (defaultGroup >= 0)
+        view_->SelectServerNode(defaultGroup, defaultServer);
+    if (view_->ServerTreeEnabled())
+        state_.g_boTreeFilled = true;
+}
+
+}  // namespace ostra::core

@@ -1,0 +1,108 @@
+// The view interface: exactly the operations the controller needs from the main window. Every
+// element may be absent; each operation then does nothing and each query says so. The windows
+// implement it with widgets; NullView is the window-less view the controller starts with.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace ostra::core {
+
+// A server node of the tree: its caption, image, and which catalogue server it stands for.
+struct ServerTreeNode {
+    QString caption;
+    int image = -1;  // -1: no image
+    int serverIndex = -1;
+};
+
+struct ServerTreeGroup {
+    QString caption;
+    int image = -1;
+    QList<ServerTreeNode> servers;
+};
+
+enum class ProgressBar { Current, All };
+
+// Buttons the controller enables, disables or relabels.
+enum class ViewButton {
+    Start,
+    Phone,
+    Register,
+    ChangePassword,
+    GetBackPassword,
+    PhoneRegister,
+    QQ,
+    WeChat,
+    Repair,
+    Kit
+};
+
+class ILauncherView {
+  public:
+    virtual ~ILauncherView() = default;
+
+    virtual bool HasMainWindow() const = 0;
+    virtual QRect MainWindowGeometry() const = 0;
+
+    // Every status label of the window.
+    virtual void SetStatusLabels(const QString& text, const QColor& colour) = 0;
+
+    virtual void SetProgress(ProgressBar bar, int minimum, int maximum, int position) = 0;
+
+    virtual bool HasServerTree() const = 0;
+    virtual bool ServerTreeEnabled() const = 0;
+    virtual int ServerTreeImageCount() const = 0;
+    // Locks the tree, replaces its nodes, expands them all and unlocks it.
+    virtual void FillServerTree(const QList<ServerTreeGroup>& groups) = 0;
+    // Scrolls the group's node to the top and selects the server node.
+    virtual void SelectServerNode(int group, int server) = 0;
+
+    virtual bool HasWebBrowser() const = 0;
+    // Silent, refusing new windows, at its configured address.
+    virtual void ShowNoticePage() = 0;
+
+    virtual bool HasAccountEdit() const = 0;
+    virtual void SetAccountText(const QString& text) = 0;
+    virtual void ClearAccountHelpText() = 0;
+    virtual void SetPasswordText(const QString& text) = 0;
+
+    // Every resolution list: replace the entries and select one.
+    virtual void FillResolutionLists(const QStringList& entries, int selected) = 0;
+    virtual void ToggleResolutionList() = 0;
+
+    virtual bool HasButton(ViewButton button) const = 0;
+    virtual void SetButtonEnabled(ViewButton button, bool enabled) = 0;
+    virtual void SetButtonCaption(ViewButton button, const QString& caption) = 0;
+    virtual QString ButtonHint(ViewButton button) const = 0;
+};
+
+// No window at all: what the controller talks to until the main window hands itself over.
+class NullView : public ILauncherView {
+  public:
+    bool HasMainWindow() const override { return false; }
+    QRect MainWindowGeometry() const override { return {}; }
+    void SetStatusLabels(const QString&, const QColor&) override {}
+    void SetProgress(ProgressBar, int, int, int) override {}
+    bool HasServerTree() const override { return false; }
+    bool ServerTreeEnabled() const override { return false; }
+    int ServerTreeImageCount() const override { return 0; }
+    void FillServerTree(const QList<ServerTreeGroup>&) override {}
+    void SelectServerNode(int, int) override {}
+    bool HasWebBrowser() const override { return false; }
+    void ShowNoticePage() override {}
+    bool HasAccountEdit() const override { return false; }
+    void SetAccountText(const QString&) override {}
+    void ClearAccountHelpText() override {}
+    void SetPasswordText(const QString&) override {}
+    void FillResolutionLists(const QStringList&, int) override {}
+    void ToggleResolutionList() override {}
+    bool HasButton(ViewButton) const override { return false; }
+    void SetButtonEnabled(ViewButton, bool) override {}
+    void SetButtonCaption(ViewButton, const QString&) override {}
+    QString ButtonHint(ViewButton) const override { return {}; }
+};
+
+}  // namespace ostra::core

@@ -1,0 +1,84 @@
+#include "platform/http_client.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace ostra::platform {
+namespace {
+
+QNetworkRequest MakeRequest(const QUrl& url, const HttpOptions& options) {
+    QNetworkRequest request(url);
+    if (!options.userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+    if (options.noCache) {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setRawHeader("Cache-Control", "no-cache");
+        request.setRawHeader("Pragma", "no-cache");
+    }
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setTransferTimeout(options.idleTimeoutMs);
+    return request;
+}
+
+HttpResult Run(QNetworkAccessManager& manager, QNetworkReply* reply, const HttpOptions& options) {
+    HttpResult result;
+    QEventLoop loop;
+    QTimer overall;
+    overall.setSingleShot(true);
+    bool tooLong = false, tooBig = false;
+    QObject::connect(&overall, &QTimer::timeout, reply, [&] {
+        tooLong = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        result.body += reply->readAll();
+        if (result.body.size() > options.maxBodyBytes) {
+            tooBig = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    overall.start(options.totalTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    result.body += reply->readAll();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (tooLong)
+        result.error =
+            QStringLiteral("no complete reply within %1 s").arg(options.totalTimeoutMs / 1000);
+    else if (tooBig)
+        result.error = QStringLiteral("reply larger than %1 bytes").arg(options.maxBodyBytes);
+    else if (reply->error() != QNetworkReply::NoError)
+        result.error = reply->errorString();
+    result.ok = result.error.isEmpty();
+    if (tooBig)
+        result.body.clear();
+    delete reply;
+    Q_UNUSED(manager);
+    return result;
+}
+
+}  // namespace
+
+HttpResult QtHttpClient::Get(const QUrl& url, const HttpOptions& options) {
+    QNetworkAccessManager manager;
+    return Run(manager, manager.get(MakeRequest(url, options)), options);
+}
+
+HttpResult QtHttpClient::PostForm(const QUrl& url, const QByteArray& body,
+                                  const HttpOptions& options) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request = MakeRequest(url, options);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return Run(manager, manager.post(request, body), options);
+}
+
+}  // namespace ostra::platform

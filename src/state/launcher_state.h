@@ -1,0 +1,67 @@
+// The launcher's process-wide values, grouped in state objects that the controller owns and
+// hands to the subsystems that read or write them. Member names are the launcher's own names
+// for these values, so a reader finds each where they expect it.
+#pragma once
+
+#include <QString>
+
+#include "appendix/config_record.h"
+
+namespace ostra::state {
+
+// The server chosen in the tree or the combo box.
+struct TSelectionState {
+    QString g_sServerName;
+    QByteArray g_sServerKey;
+    QString g_sServerIP;
+    int g_nServerPort = 0;
+    qint32 g_nServerId = 0;
+};
+
+// What a login brought back, and what the player typed for it.
+struct TLoginState {
+    QString g_sAccount;
+    QString g_sUserId;
+    QString g_sToken;
+    QString g_sExtUid;
+    QString g_sExtToken;
+    QString g_sOriginalUserId;
+    QString g_sUid;
+    QString g_sSmallId;
+    QString g_sLoginAccount;
+    QString g_sLoginPassword;
+    QString g_sYxExtend;  // no operation sets it; always sent empty
+};
+
+// The game client's kind and folder.
+struct TGameState {
+    QString g_sVornPath;         // the game directory, ending with a separator
+    QString g_sGameType = "vn";  // "vn" or "vn25D"
+};
+
+// Display settings and the player's local choices.
+struct TSettingsState {
+    bool g_boFullScreen = false;
+    bool g_boWaitVBlank = true;
+    bool g_boDo3D = true;
+    qint32 g_nScreenWidth = 1024;
+    qint32 g_nScreenHeight = 768;
+    quint8 g_boNotClassicUI = 0;
+    qint32 g_nResolutionIndex = 8;
+    QString g_sResolution;
+    qint32 g_nResolutionWidth = 1024;
+    qint32 g_nResolutionHeight = 768;
+    QString g_sServerListCache;
+};
+
+// Everything above, plus the configuration record of the running launcher.
+struct TLauncherState {
+    appendix::TLauncherConfig g_ConfigRecord;
+    TSelectionState selection;
+    TLoginState login;
+    TGameState game;
+    TSettingsState settings;
+    bool g_boTreeFilled = false;
+};
+
+}  // namespace ostra::state
