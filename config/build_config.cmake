@@ -24,6 +24,9 @@ set(OSTRA_PASS_LONG
 set(OSTRA_HANDSHAKE_KEY_A_CIPHER "GqbwLXgo62rYpLZFduH4zTwYV1kB76l7baOO+Z/7LrqAGMTvr45MgwmQ/I+CK+SceBfK5cZ75WYvEexRlN8D1dd0CPBCi8yjG+qz8fpJDB2VeLdR" CACHE STRING "handshake key A, enciphered (112 Base64 characters)")
 set(OSTRA_HANDSHAKE_KEY_B_CIPHER "ZfzFoNZ63lOtZzirFE4iOUvMo3rSwRWV7tDJD5LL1ooNVxdGhqlz3MSU+14=" CACHE STRING "handshake key B, enciphered (60 Base64 characters)")
 
+# The message coder's password until a server is selected; only its first 16 bytes key AES-128.
+set(OSTRA_MESSAGE_PASSWORD "Kd4wQz7mPx2bTn9vLr3hYs6" CACHE STRING "default password of the message coder")
+
 set(OSTRA_XXTEA_KEY "Pw8cTn2Qho" CACHE STRING "XXTEA key of server lists and the environment file")
 set(OSTRA_XXTEA_MARKER "Zk5vRa9e" CACHE STRING "marker in front of XXTEA-enciphered texts")
 set(OSTRA_ANSI_CODEPAGE "GBK" CACHE STRING "iconv name of the ANSI code page of binary records")

@@ -16,8 +16,11 @@ constexpr char kUsage[] =
     "  codec decrypt-string --pass P BASE64              (prints the text)\n"
     "  codec xxtea-encrypt|xxtea-decrypt --key K         (raw bytes, stdin to stdout)\n"
     "  codec sign TEXT                                   (MD5 hex of the 7-bit ASCII text)\n"
+    "  codec wire-encode|wire-decode                     (raw bytes to wire text and back)\n"
+    "  codec decode-message --password P TEXT            (the message header as JSON)\n"
     "Passphrase names: long, launch, skin, config-outer, config-inner (the build's own values);\n"
-    "any other text is the passphrase itself. Key name: launcher (the build's XXTEA key).\n";
+    "any other text is the passphrase itself. Key name: launcher (the build's XXTEA key).\n"
+    "Password name: default (the message coder's own); any other text is the password.\n";
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class QIODevice;
 
 namespace ostra::pack {
@@ -25,5 +27,7 @@ int RunPack(const QStringList& args, Streams io);
 int RunCompose(const QStringList& args, Streams io);
 int RunInspect(const QStringList& args, Streams io);
 int RunCodec(const QStringList& args, Streams io);
+// The game link's codec operations; nothing when `op` is not one of them.
+std::optional<int> RunLinkCodec(const QString& op, const QStringList& args, Streams io);
 
 }  // namespace ostra::pack
