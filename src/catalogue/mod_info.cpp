@@ -12,12 +12,7 @@ namespace {
 
 // Four substitute code points for each plain character. The rows for 'j' and 'n' map to 'g' and
 // 'c' as the service does, so a substituted text carries j and n unsubstituted.
-struct Substitution {
-    char16_t plain;
-    char16_t codes[4];
-};
-
-constexpr Substitution kTable[] = {
+constexpr ModListSubstitution kTable[] = {
     {u'0', {0x0101, 0x00B1, 0x011B, 0x03BE}}, {u'1', {0x2642, 0x03C4, 0x03BF, 0x03B4}},
     {u'2', {0x03C6, 0x044E, 0x00E9, 0x012B}}, {u'3', {0x0448, 0x014D, 0x0113, 0x043F}},
     {u'4', {0x0431, 0x044C, 0x01D2, 0x044F}}, {u'5', {0xFF0B, 0x00E1, 0x03C3, 0x03B1}},
@@ -45,7 +40,7 @@ constexpr Substitution kTable[] = {
 const QHash<char16_t, char16_t>& SubstitutionMap() {
     static const QHash<char16_t, char16_t> map = [] {
         QHash<char16_t, char16_t> m;
-        for (const Substitution& s : kTable)
+        for (const ModListSubstitution& s : kTable)
             for (char16_t code : s.codes) m.insert(code, s.plain);
         return m;
     }();
@@ -68,6 +63,8 @@ QString Text(const QJsonObject& o, const char* key) {
 }
 
 }  // namespace
+
+std::span<const ModListSubstitution> ModListSubstitutions() { return kTable; }
 
 QString UnsubstituteModList(const QString& text) {
     QString plain = QString::fromUtf8(platform::ToAnsi(text));

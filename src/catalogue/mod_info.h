@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <span>
+
 namespace ostra::catalogue {
 
 struct TModDateItem {
@@ -34,6 +36,13 @@ class TModinfo {
     bool FneedNP = false;
     bool FisEncrypt = false;
 };
+
+// One plain character and the four characters that may stand for it in a substituted mod list.
+struct ModListSubstitution {
+    char16_t plain;
+    char16_t codes[4];
+};
+std::span<const ModListSubstitution> ModListSubstitutions();
 
 // Undoes the list service's character substitution: the text's ANSI bytes read as UTF-8, with
 // each substitute character replaced by its plain one.

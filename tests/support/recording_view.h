@@ -1,0 +1,70 @@
+// A view that remembers what the controller showed, with every element present unless a test
+// takes it away.
+#pragma once
+
+#include <QMap>
+
+#include "core/launcher_view.h"
+
+namespace ostra::test {
+
+class RecordingView : public core::ILauncherView {
+public:
+    bool HasMainWindow() const override { return mainWindow; }
+    QRect MainWindowGeometry() const override { return geometry; }
+    void SetStatusLabels(const QString& text, const QColor& colour) override {
+        statusLines << text;
+        statusColours << colour;
+    }
+    void SetProgress(core::ProgressBar bar, int min, int max, int pos) override {
+        progress[bar] = {min, max, pos};
+    }
+    bool HasServerTree() const override { return tree; }
+    bool ServerTreeEnabled() const override { return treeEnabled; }
+    int ServerTreeImageCount() const override { return treeImages; }
+    void FillServerTree(const QList<core::ServerTreeGroup>& groups) override {
+        treeGroups = groups;
+        ++treeFills;
+    }
+    void SelectServerNode(int group, int server) override { selected = {group, server}; }
+    bool HasWebBrowser() const override { return browser; }
+    void ShowNoticePage() override { ++noticeShown; }
+    bool HasAccountEdit() const override { return accountEdit; }
+    void SetAccountText(const QString& t) override { accountText = t; }
+    void ClearAccountHelpText() override { accountHelpCleared = true; }
+    void SetPasswordText(const QString& t) override { passwordText = t; }
+    void FillResolutionLists(const QStringList& entries, int sel) override {
+        resolutionEntries = entries;
+        resolutionSelected = sel;
+    }
+    void ToggleResolutionList() override { ++resolutionToggles; }
+    bool HasButton(core::ViewButton) const override { return buttons; }
+    void SetButtonEnabled(core::ViewButton b, bool e) override { buttonEnabled[b] = e; }
+    void SetButtonCaption(core::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
+    QString ButtonHint(core::ViewButton b) const override { return buttonHint.value(b); }
+
+    // What is present.
+    bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
+         buttons = true;
+    int treeImages = 2;
+    QRect geometry{100, 100, 867, 461};
+
+    // What was shown.
+    QStringList statusLines;
+    QList<QColor> statusColours;
+    QMap<core::ProgressBar, std::tuple<int, int, int>> progress;
+    QList<core::ServerTreeGroup> treeGroups;
+    int treeFills = 0;
+    std::pair<int, int> selected{-1, -1};
+    int noticeShown = 0;
+    QString accountText, passwordText;
+    bool accountHelpCleared = false;
+    QStringList resolutionEntries;
+    int resolutionSelected = -1;
+    int resolutionToggles = 0;
+    QMap<core::ViewButton, bool> buttonEnabled;
+    QMap<core::ViewButton, QString> buttonCaption;
+    QMap<core::ViewButton, QString> buttonHint;
+};
+
+}  // namespace ostra::test

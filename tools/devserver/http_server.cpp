@@ -1,0 +1,34 @@
+#include "devserver/http_server.h"
+
+#include <httplib.h>
+
+namespace ostra::devserver {
+
+HttpServer::HttpServer() : server_(std::make_unique<httplib::Server>()) {
+    // Tests read replies whole; keep-alive would only hold sockets open between them.
+    server_->set_keep_alive_max_count(1);
+    server_->set_read_timeout(10, 0);
+    server_->set_write_timeout(10, 0);
+}
+
+HttpServer::~HttpServer() { Stop(); }
+
+int HttpServer::Start(int port) {
+    const bool bound = port == 0 ? (port_ = server_->bind_to_any_port("127.0.0.1")) > 0
+                                 : server_->bind_to_port("127.0.0.1", port_ = port);
+    if (!bound) {
+        port_ = -1;
+        return -1;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return port_;
+}
+
+void HttpServer::Stop() {
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+}  // namespace ostra::devserver
