@@ -178,7 +178,8 @@ void TListService::DownLoadSrvList(const QString& address) {
     downloadServerList_(ServerListUrl(address, ServiceTime(clock_.LocalNow())));
 }
 
-void StartServerListDownload(const QUrl& url, QObject* receiver, ServerListCallbacks callbacks) {
+QThread* StartServerListDownload(const QUrl& url, QObject* receiver,
+                                 ServerListCallbacks callbacks) {
     auto* relay = new ServerListRelay;
     if (callbacks.started)
         QObject::connect(relay, &ServerListRelay::started, receiver, callbacks.started,
@@ -203,6 +204,7 @@ void StartServerListDownload(const QUrl& url, QObject* receiver, ServerListCallb
     QObject::connect(thread, &QThread::finished, relay, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+    return thread;
 }
 
 }  // namespace ostra::catalogue

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 
 #include <functional>
@@ -71,8 +72,9 @@ struct ServerListCallbacks {
 
 // Runs one server-list transfer on a worker thread of its own, nothing waiting for it. The
 // callbacks are queued to `receiver`'s thread, so the catalogue and the view are only touched
-// there; when the receiver is gone by then, they are dropped.
-void StartServerListDownload(const QUrl& url, QObject* receiver, ServerListCallbacks callbacks);
+// there; when the receiver is gone by then, they are dropped. The thread deletes itself when it
+// ends; interrupting it (QThread::requestInterruption) abandons the transfer.
+QThread* StartServerListDownload(const QUrl& url, QObject* receiver, ServerListCallbacks callbacks);
 
 // Carries the worker's reports across threads.
 class ServerListRelay : public QObject {

@@ -49,6 +49,11 @@ bool TSrvlist::InitServerLst(const QString& text) {
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     const QJsonObject o = doc.object();
+    // A list whose groups or entries are not arrays is broken, not empty: it must not take the
+    // place of a list that worked (the cache keeps the last good one).
+    for (const char* member : {"serverGroup", "serverData"})
+        if (o.contains(QLatin1String(member)) && !o.value(QLatin1String(member)).isArray())
+            return false;
     FresURL = Text(o, "resURL");
     FsceneURL = Text(o, "sceneURL");
     FgmResURL = Text(o, "gmResURL");

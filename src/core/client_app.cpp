@@ -56,6 +56,13 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
 }
 
 TuClientApp::~TuClientApp() {
+    // Server-list transfers still running report to nobody now; stop them before we go.
+    for (const QPointer<QThread>& thread : downloads_) {
+        if (thread) {
+            thread->requestInterruption();
+            thread->wait(5000);
+        }
+    }
     QString error;
     if (!launch::WriteSettingsFile(SettingsPath(), state_, &error))
         platform::Trace(QStringLiteral("settings file not written: %1").arg(error));
@@ -118,7 +125,8 @@ void TuClientApp::DownloadServerList(const QUrl& url) {
         LoadServerInfoString(QString::fromUtf8(body));
         Print(mtNormal, QStringLiteral("服务器列表信息获取完毕"));
     };
-    services_.downloadServerList(url, this, callbacks);
+    downloads_.removeAll(nullptr);
+    downloads_ << services_.downloadServerList(url, this, callbacks);
 }
 
 void TuClientApp::PhoneCountdownTimer() {

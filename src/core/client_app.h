@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -33,7 +35,7 @@ struct ClientAppServices {
     // Reads the configuration record of the running launcher (again on every call).
     std::function<appendix::TLauncherConfig()> readConfigRecord;
     // Starts a server-list transfer whose body comes back on the main thread.
-    std::function<void(const QUrl&, QObject* receiver, catalogue::ServerListCallbacks)>
+    std::function<QThread*(const QUrl&, QObject* receiver, catalogue::ServerListCallbacks)>
         downloadServerList;
 };
 
@@ -123,6 +125,7 @@ class TuClientApp : public QObject, public IuApplication {
     catalogue::TServerInfo FServerInfo;
     catalogue::TListService listService_;
     TServerConnectList connectList_;
+    QList<QPointer<QThread>> downloads_;
     QTimer FTimer;
     QTimer FMiniTimer;
     QTimer FTimerQuyery;

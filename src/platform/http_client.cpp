@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 
 namespace ostra::platform {
@@ -46,11 +47,23 @@ HttpResult Run(QNetworkAccessManager& manager, QNetworkReply* reply, const HttpO
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     overall.start(options.totalTimeoutMs);
+    // A worker asked to stop (the launcher is ending) gives up its transfer at once.
+    QTimer interruption;
+    bool interrupted = false;
+    QObject::connect(&interruption, &QTimer::timeout, reply, [&] {
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            interrupted = true;
+            reply->abort();
+        }
+    });
+    interruption.start(50);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     result.body += reply->readAll();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLong)
+    if (interrupted)
+        result.error = QStringLiteral("interrupted");
+    else if (tooLong)
         result.error =
             QStringLiteral("no complete reply within %1 s").arg(options.totalTimeoutMs / 1000);
     else if (tooBig)

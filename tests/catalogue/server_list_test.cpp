@@ -60,8 +60,8 @@ TEST(ServerList, SelectableServersInReverseOrderPerGroup) {
     for (const TServerItem& item : info.FServerList)
         names << item.FGroupName + u':' + item.FDisplayName + item.GetStateText();
     // Within a group the JSON order is reversed; the bad proxy port is skipped alone.
-    EXPECT_EQ(names, QStringList({"一区:B-新服", "一区:A-畅通", "三区:short-爆满", "三区:维护中-维护",
-                                  "一区镜像:B-新服", "一区镜像:A-畅通"}));
+    EXPECT_EQ(names, QStringList({"一区:B-新服", "一区:A-畅通", "三区:short-爆满",
+                                  "三区:维护中-维护", "一区镜像:B-新服", "一区镜像:A-畅通"}));
     const TServerItem* maintained = info.FServerList.GetItem(3);
     EXPECT_EQ(maintained->FPort, 7100);  // the proxy port wins
     EXPECT_EQ(maintained->Fsrvid, "32");
@@ -73,19 +73,23 @@ TEST(ServerList, SelectableServersInReverseOrderPerGroup) {
 }
 
 TEST(ServerList, BadTextsLoadNothing) {
-    for (const char* text : {"", "oops", "[]", R"({"serverGroup": 5, "serverData": "x"})"}) {
+    // Members of the wrong type make a broken list, not an empty one.
+    for (const char* text : {"", "oops", "[]", R"({"serverGroup": 5, "serverData": []})",
+                             R"({"serverGroup": [], "serverData": "x"})"}) {
         TServerInfo info;
-        const bool parsed = info.LoadServerListFromJSONString(QString::fromUtf8(text));
-        EXPECT_EQ(parsed, QByteArray(text).startsWith("{\"")) << text;
+        EXPECT_FALSE(info.LoadServerListFromJSONString(QString::fromUtf8(text))) << text;
         EXPECT_EQ(info.FServerList.Count(), 0) << text;
     }
+    // A list without servers is a list.
+    TServerInfo info;
+    EXPECT_TRUE(info.LoadServerListFromJSONString("{}"));
 }
 
 TEST(ServerInfo, ClearResetsTheDefaultsAndKeepsTheModInformation) {
     TServerInfo info;
     QString gameType = "vn";
-    info.LoadModInfoFromJSONString(R"({"modData":[{"srvlist":"s","noticeURL":"n","homeURL":"h","helpURL":"x"}]})",
-                                   gameType);
+    info.LoadModInfoFromJSONString(
+        R"({"modData":[{"srvlist":"s","noticeURL":"n","homeURL":"h","helpURL":"x"}]})", gameType);
     EXPECT_EQ(info.FLoginURL, "n");
     EXPECT_EQ(info.FPayURL, "h");
     EXPECT_EQ(info.FContactURL, "x");

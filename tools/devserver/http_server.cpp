@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace ostra::devserver {
 
 HttpServer::HttpServer() : server_(std::make_unique<httplib::Server>()) {
@@ -11,7 +13,9 @@ HttpServer::HttpServer() : server_(std::make_unique<httplib::Server>()) {
     server_->set_write_timeout(10, 0);
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+    Stop();
+}
 
 int HttpServer::Start(int port) {
     const bool bound = port == 0 ? (port_ = server_->bind_to_any_port("127.0.0.1")) > 0
@@ -21,6 +25,10 @@ int HttpServer::Start(int port) {
         return -1;
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop() that comes before the loop runs would be lost and the join would hang: return
+    // only once the server is serving.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
 }
 

@@ -58,8 +58,7 @@ qint64 ListService::ServiceTimeNow() {
 
 QString ListService::ExpectedSign(const QString& signedText) {
     QByteArray ascii;
-    for (char32_t c : signedText.toUcs4())
-        ascii += c < 0x80 ? char(c) : '?';
+    for (char32_t c : signedText.toUcs4()) ascii += c < 0x80 ? char(c) : '?';
     return QString::fromLatin1(QCryptographicHash::hash(ascii, QCryptographicHash::Md5).toHex());
 }
 
@@ -123,15 +122,24 @@ bool ListService::Misbehave(const std::string& path, httplib::Response& response
     } else {
         // "reset" and "cut": announce a body, send part or none of it, drop the connection.
         const size_t sent = fault.mode == u"cut" ? 10 : 0;
-        response.set_content_provider(
-            1000, "application/json",
-            [sent](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset == 0 && sent > 0)
-                    sink.write("{\"data\":[\"", sent);
-                return false;
-            });
+        response.set_content_provider(1000, "application/json",
+                                      [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset == 0 && sent > 0)
+                                              sink.write("{\"data\":[\"", sent);
+                                          return false;
+                                      });
     }
     return true;
+}
+
+std::optional<QString> ListService::ListText(QStringView kind, const QString& name) const {
+    // An object is served as compact JSON; a string is served as it stands (for broken lists).
+    const QJsonValue list = data_.value(kind).toObject().value(name);
+    if (list.isObject())
+        return Fill(QString::fromUtf8(Compact(list.toObject())));
+    if (list.isString())
+        return Fill(list.toString());
+    return std::nullopt;
 }
 
 void ListService::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -160,13 +168,12 @@ void ListService::Handle(const httplib::Request& request, httplib::Response& res
         if (sign != ExpectedSign(QStringLiteral("key=") + key + QStringLiteral("&time=") + time))
             return refuse(QStringLiteral("bad sign"));
         QJsonArray entries;
-        for (const QJsonValue& v : data_.value(u"index").toArray())
-            entries << Fill(v.toString());
+        for (const QJsonValue& v : data_.value(u"index").toArray()) entries << Fill(v.toString());
         return reply(Compact({{"data", entries}}));
     }
 
-    const bool modList = path.startsWith(QLatin1String(kModListAuth)) ||
-                         path.startsWith(QLatin1String(kMain));
+    const bool modList =
+        path.startsWith(QLatin1String(kModListAuth)) || path.startsWith(QLatin1String(kMain));
     const bool serverList = path.startsWith(QLatin1String(kServerListAuth));
     const bool backup = path.startsWith(QLatin1String(kBackup));
     if (modList || serverList) {
@@ -175,34 +182,33 @@ void ListService::Handle(const httplib::Request& request, httplib::Response& res
         const QString data = RemoveFirst(
             RemoveFirst(path, QLatin1String(serverList ? kServerListAuth : kModListAuth)),
             QLatin1String(kMain));
-        const QString expected = ExpectedSign(QStringLiteral("data=") + data + QStringLiteral("&key=") +
-                                              key + QStringLiteral("&time=") + time);
+        const QString expected =
+            ExpectedSign(QStringLiteral("data=") + data + QStringLiteral("&key=") + key +
+                         QStringLiteral("&time=") + time);
         if (sign != expected)
             return refuse(QStringLiteral("bad sign"));
     }
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     if (modList || backup) {
-        const QJsonValue list = data_.value(u"modLists").toObject().value(name);
-        if (!list.isObject()) {
+        const std::optional<QString> json = ListText(u"modLists", name);
+        if (!json) {
             response.status = 404;
             return Record(request, QStringLiteral("404"));
         }
-        const QString json = Fill(QString::fromUtf8(Compact(list.toObject())));
-        return reply(data_.value(u"substituteModLists").toBool() ? SubstitutedModListBody(json)
-                                                               : json.toUtf8());
+        return reply(data_.value(u"substituteModLists").toBool() ? SubstitutedModListBody(*json)
+                                                                 : json->toUtf8());
     }
     if (serverList) {
-        const QJsonValue list = data_.value(u"serverLists").toObject().value(name);
-        if (!list.isObject()) {
+        const std::optional<QString> json = ListText(u"serverLists", name);
+        if (!json) {
             response.status = 404;
             return Record(request, QStringLiteral("404"));
         }
-        const QString json = Fill(QString::fromUtf8(Compact(list.toObject())));
         if (!data_.value(u"encryptServerLists").toBool())
-            return reply(json.toUtf8());
-        const QByteArray cipher = appendix::XxteaMarker() +
-                                  appendix::XxteaEncrypt(platform::ToAnsi(json),
-                                                         appendix::LauncherXxteaKey());
+            return reply(json->toUtf8());
+        const QByteArray cipher =
+            appendix::XxteaMarker() +
+            appendix::XxteaEncrypt(platform::ToAnsi(*json), appendix::LauncherXxteaKey());
         return reply(cipher.toBase64());
     }
     response.status = 404;
@@ -215,12 +221,13 @@ void ListService::Register(httplib::Server& server) {
     };
     server.Get(R"(/gsl/.*)", handler);
     server.Get(R"(/backup/.*)", handler);
-    server.Post("/control/fault", [this](const httplib::Request& request, httplib::Response& response) {
-        const QString times = Param(request, "times");
-        SetFault(Param(request, "path"),
-                 {Param(request, "mode"), times.isEmpty() ? -1 : times.toInt()});
-        response.set_content("ok", "text/plain");
-    });
+    server.Post("/control/fault",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    const QString times = Param(request, "times");
+                    SetFault(Param(request, "path"),
+                             {Param(request, "mode"), times.isEmpty() ? -1 : times.toInt()});
+                    response.set_content("ok", "text/plain");
+                });
     server.Get("/control/log", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(Log().join(u'\n').toStdString(), "text/plain");
     });

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace httplib {
@@ -27,7 +28,7 @@ struct Fault {
 };
 
 class ListService {
-public:
+  public:
     // `data` is the operator data file (see tools/devserver/README.md).
     explicit ListService(QJsonObject data);
     ~ListService();
@@ -44,12 +45,13 @@ public:
     static qint64 ServiceTimeNow();
     static QString ExpectedSign(const QString& signedText);
 
-private:
+  private:
     void Handle(const httplib::Request& request, httplib::Response& response);
     // Applies a fault to the path, if one is set; true when the reply is made.
     bool Misbehave(const std::string& path, httplib::Response& response);
     bool CheckTime(const httplib::Request& request, QString* why) const;
     QString Fill(QString text) const;
+    std::optional<QString> ListText(QStringView kind, const QString& name) const;
     void Record(const httplib::Request& request, const QString& verdict);
 
     QJsonObject data_;

@@ -1,0 +1,290 @@
+// The controller's start-up check against the reference list service on 127.0.0.1: the main
+// path to a filled tree, each fallback with its status lines, the cache, the local test mode and
+// broken lists. The clock is the test's; the server list really arrives on a worker thread.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include "core/client_app.h"
+#include "devserver/http_server.h"
+#include "devserver/list_service_server.h"
+#include "launch/settings_file.h"
+#include "state/launcher_state.h"
+#include "support/fake_clock.h"
+#include "support/recording_prompt.h"
+#include "support/recording_view.h"
+#include "support/temp_dir.h"
+
+using namespace ostra;
+
+namespace {
+
+const char* kData = R"({
+  "index": ["{base}/gsl/auth/mod_list_auth/m.json"],
+  "modLists": {
+    "m.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/s.json", "noticeURL": "{base}/n"}]},
+    "other.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/other.json"}]},
+    "notjson.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/notjson.json"}]},
+    "shape.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/shape.json"}]},
+    "types.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/types.json"}]},
+    "empty.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/empty.json"}]},
+    "huge.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/huge.json"}]},
+    "cipher.json": {"customData": {"isEncrypt": 1},
+                    "modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/cipher.json"}]}
+  },
+  "serverLists": {
+    "s.json": {"srvRoot": "r", "serverGroup": [{"tag": 1, "name": "一区"}, {"tag": 2, "name": "二区"}],
+               "serverData": [
+                 {"tag": 2, "srvid": 21, "port": 7000, "state": 1, "srvname": "X", "srvip": "127.0.0.1"},
+                 {"tag": 1, "srvid": 11, "port": 7000, "state": 2, "srvname": "A", "srvip": "127.0.0.1"},
+                 {"tag": 1, "srvid": 12, "port": 7000, "state": 4, "srvname": "B", "srvip": "127.0.0.1"},
+                 {"tag": 1, "srvid": 13, "port": 7000, "state": 9, "srvname": "C", "srvip": "127.0.0.1"}]},
+    "other.json": {"serverGroup": [{"tag": 5, "name": "备用"}],
+                   "serverData": [{"tag": 5, "srvid": 51, "port": 7100, "srvname": "Z", "srvip": "10.1.1.1"}]},
+    "notjson.json": "<html>maintenance</html>",
+    "shape.json": "[1, 2, 3]",
+    "types.json": {"serverGroup": "none", "serverData": {"tag": "x"}},
+    "empty.json": "",
+    "huge.json": {},
+    "cipher.json": "WmI1dlJhOWVnYXJiYWdlIGdhcmJhZ2U="
+  },
+  "faults": {"/gsl/auth/server_list_auth/huge.json": {"mode": "huge"}}
+})";
+
+class ClientAppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedTmp_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        service_ =
+            std::make_unique<devserver::ListService>(QJsonDocument::fromJson(kData).object());
+        service_->Register(server_.server());
+        ASSERT_GT(server_.Start(), 0);
+        service_->SetBase(server_.base());
+        record_.sTitle = QStringLiteral("测试启动器");
+        record_.ServerListURL = Url("/gsl/main/index");
+    }
+    void TearDown() override { qputenv("TMPDIR", savedTmp_); }
+
+    QString Url(const QString& path) const { return server_.base() + path; }
+
+    std::unique_ptr<core::TuClientApp> Make() {
+        core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
+                                         &catalogue::StartServerListDownload};
+        auto app = std::make_unique<core::TuClientApp>(services);
+        app->SetView(&view_);
+        return app;
+    }
+
+    // Lets the worker's report reach the main thread: a real transfer on loopback.
+    bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    bool WaitForStatus(const QString& line) {
+        return WaitFor([&] { return view_.statusLines.contains(line); });
+    }
+
+    QStringList Captions() const {
+        QStringList out;
+        for (const core::ServerTreeGroup& g : view_.treeGroups) {
+            out << g.caption;
+            for (const core::ServerTreeNode& n : g.servers) out << "  " + n.caption;
+        }
+        return out;
+    }
+
+    test::TempDir tmp_;
+    QByteArray savedTmp_;
+    devserver::HttpServer server_;
+    std::unique_ptr<devserver::ListService> service_;
+    test::FakeClock clock_;
+    platform::QtHttpClient http_;
+    test::RecordingPrompt prompt_;
+    test::RecordingView view_;
+    appendix::TLauncherConfig record_;
+};
+
+}  // namespace
+
+TEST_F(ClientAppTest, MainPathFillsTheTree) {
+    // The player last chose server 12; the settings file brings it back.
+    state::TLauncherState saved;
+    saved.selection.g_nServerId = 12;
+    launch::WriteSettingsFile(launch::SettingsFilePath(record_.sTitle), saved);
+
+    auto app = Make();
+    app->Open();
+    EXPECT_TRUE(app->StartupTimer().isActive());
+    app->StartupCheck();
+    EXPECT_FALSE(app->StartupTimer().isActive());
+    EXPECT_FALSE(app->CheckVer());
+    ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+
+    EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
+    EXPECT_EQ(view_.treeGroups[0].image, 0);
+    EXPECT_EQ(view_.treeGroups[0].servers[0].image, 1);
+    EXPECT_EQ(view_.selected, std::make_pair(0, 1));  // server 12
+    EXPECT_TRUE(app->State().g_boTreeFilled);
+    EXPECT_GE(view_.noticeShown, 1);
+    EXPECT_EQ(view_.buttonEnabled.value(core::ViewButton::Start, true), false);
+    EXPECT_EQ(view_.statusLines, QStringList({"更新登陆器列表完成...", "开始请求服务器列表信息",
+                                              "服务器列表信息获取完毕"}));
+    EXPECT_EQ(view_.statusColours.first(), QColor(0, 255, 0));
+    // The list that loaded is the next run's cache.
+    state::TSettingsState cache;
+    launch::LoadServerListCache(launch::ServerListCachePath(record_.sTitle), cache);
+    EXPECT_TRUE(cache.g_sServerListCache.contains("\"srvname\":\"X\""));
+    EXPECT_EQ(view_.resolutionEntries.size(), 10);
+    EXPECT_EQ(view_.resolutionSelected, 8);
+}
+
+TEST_F(ClientAppTest, WithoutARememberedServerTheFirstIsSelected) {
+    auto app = Make();
+    app->StartupCheck();
+    ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+    EXPECT_EQ(view_.selected, std::make_pair(0, 0));
+}
+
+TEST_F(ClientAppTest, FallsBackThroughTheBackupAddresses) {
+    service_->SetFault("/gsl/main/index", {"500", -1});
+    record_.ServerListURL2 = "http://127.0.0.1:1/unreachable.json";
+    record_.ServerListURL3 = Url("/backup/other.json");
+    auto app = Make();
+    EXPECT_TRUE(app->CheckServerInfo());
+    ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+    EXPECT_EQ(
+        view_.statusLines,
+        QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                     "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表",
+                     "更新登陆器列表完成...", "开始请求服务器列表信息", "服务器列表信息获取完毕"}));
+    EXPECT_EQ(Captions(), QStringList({"备用", "  Z"}));
+}
+
+TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
+    service_->SetFault("/gsl/main/index", {"500", -1});
+    const QStringList failing = {"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                                 "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表",
+                                 "无法获取服务器列表...", "获取登陆器列表失败..."};
+    {
+        auto app = Make();
+        EXPECT_FALSE(app->CheckServerInfo());
+        EXPECT_EQ(view_.statusLines, failing);
+        EXPECT_TRUE(view_.treeGroups.isEmpty());
+        EXPECT_EQ(view_.statusColours.last(), QColor(255, 0, 0));
+    }
+    state::TSettingsState cache;
+    cache.g_sServerListCache = QStringLiteral(
+        R"({"serverGroup":[{"tag":1,"name":"缓存"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"srvname":"Q"}]})");
+    launch::SaveServerListCache(launch::ServerListCachePath(record_.sTitle), cache);
+    view_ = test::RecordingView();
+    auto app = Make();
+    EXPECT_TRUE(app->CheckServerInfo());
+    EXPECT_EQ(view_.statusLines, failing + QStringList({"更新登陆器列表完成..."}));
+    EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
+}
+
+TEST_F(ClientAppTest, LocalTestModeAddsThreeServersAndTheCache) {
+    state::TSettingsState cache;
+    cache.g_sServerListCache = QStringLiteral(
+        R"({"serverGroup":[{"tag":1,"name":"缓存"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"srvname":"Q"}]})");
+    launch::SaveServerListCache(launch::ServerListCachePath(record_.sTitle), cache);
+    for (const QString& address : {QString(), QStringLiteral("local")}) {
+        record_.ServerListURL = address;
+        view_ = test::RecordingView();
+        auto app = Make();
+        EXPECT_TRUE(app->CheckServerInfo());
+        EXPECT_EQ(Captions(), QStringList({"本地测试", "  本地测试(127.0.0.1:7000)",
+                                           "  本地测试(192.168.0.1:7000)",
+                                           "  本地测试(192.168.1.1:7000)", "缓存", "  Q"}));
+        EXPECT_EQ(app->ServerInfo().FResFolder, "OstraResource\\");
+        EXPECT_EQ(app->ServerInfo().FServerList.GetItem(0)->FPort, 7000);
+        EXPECT_TRUE(service_->Log().isEmpty());  // no request leaves the machine
+    }
+}
+
+TEST_F(ClientAppTest, BrokenServerListsNeverReplaceTheCache) {
+    const QString good = QStringLiteral(
+        R"({"serverGroup":[{"tag":1,"name":"好"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"srvname":"G"}]})");
+    for (const char* name : {"notjson", "shape", "types", "empty", "huge", "cipher"}) {
+        SCOPED_TRACE(name);
+        state::TSettingsState cache;
+        cache.g_sServerListCache = good;
+        const QString cachePath = launch::ServerListCachePath(record_.sTitle);
+        launch::SaveServerListCache(cachePath, cache);
+        record_.ServerListURL = {};
+        record_.ServerListURL = Url(QStringLiteral("/gsl/main/index"));
+        service_ = nullptr;
+        QJsonObject data = QJsonDocument::fromJson(kData).object();
+        data["index"] =
+            QJsonArray{QStringLiteral("{base}/gsl/auth/mod_list_auth/%1.json").arg(name)};
+        service_ = std::make_unique<devserver::ListService>(data);
+        devserver::HttpServer server;
+        service_->Register(server.server());
+        ASSERT_GT(server.Start(), 0);
+        service_->SetBase(server.base());
+        record_.ServerListURL = server.base() + "/gsl/main/index";
+
+        view_ = test::RecordingView();
+        auto app = Make();
+        EXPECT_TRUE(app->CheckServerInfo());
+        // A list that does not load shows the cached one. A transfer that fails (the huge
+        // reply is cut at the HTTP client's bound) ends quietly when the controller goes.
+        if (QByteArray(name) != "huge") {
+            ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+            EXPECT_EQ(Captions(), QStringList({"好", "  G"}));
+        }
+        app.reset();
+        state::TSettingsState after;
+        launch::LoadServerListCache(cachePath, after);
+        EXPECT_EQ(after.g_sServerListCache, good);
+    }
+}
+
+TEST_F(ClientAppTest, ViewlessControllerRunsAndOpenFillsTheEdits) {
+    state::TLauncherState saved;
+    saved.login.g_sLoginAccount = QStringLiteral("player,one");
+    launch::WriteSettingsFile(launch::SettingsFilePath(record_.sTitle), saved);
+    auto app = Make();
+    app->SetView(nullptr);  // no window at all
+    app->StartupCheck();
+    app->Print(state::mtError, "no labels to show this");
+    app->SetView(&view_);
+    app->Open();
+    EXPECT_TRUE(view_.accountHelpCleared);
+    EXPECT_EQ(view_.accountText, "player,one");
+    app->ToggleResolutionList();
+    EXPECT_EQ(view_.resolutionToggles, 1);
+    app->ResolutionComboboxChange(0);
+    EXPECT_EQ(app->State().settings.g_nResolutionWidth, 1920);
+    EXPECT_EQ(app->State().settings.g_nResolutionHeight, 1080);
+}
+
+TEST_F(ClientAppTest, OutOfRangeResolutionSelectsTheDefault) {
+    state::TLauncherState saved;
+    saved.settings.g_nResolutionIndex = 10;
+    launch::WriteSettingsFile(launch::SettingsFilePath(record_.sTitle), saved);
+    record_.ServerListURL = "local";
+    auto app = Make();
+    app->StartupCheck();
+    EXPECT_EQ(view_.resolutionSelected, 8);
+    EXPECT_EQ(app->State().settings.g_sResolution, "1024x768");
+    EXPECT_EQ(app->State().settings.g_nResolutionWidth, 1024);
+}
+
+TEST_F(ClientAppTest, SettingsAreWrittenAtTheEnd) {
+    {
+        auto app = Make();
+        app->State().login.g_sLoginAccount = QStringLiteral("最后一位");
+    }
+    state::TLauncherState read;
+    launch::ReadSettingsFile(launch::SettingsFilePath(record_.sTitle), read);
+    EXPECT_EQ(read.login.g_sLoginAccount, QStringLiteral("最后一位"));
+}
