@@ -40,6 +40,8 @@ int RunCodec(const QStringList& args, Streams io) {
     const QString op = args.value(0);
     if (std::optional<int> code = RunLinkCodec(op, args.mid(1), io))
         return *code;
+    if (std::optional<int> code = RunLaunchCodec(op, args.mid(1), io))
+        return *code;
     Arguments a(args.mid(1), {"--pass", "--key"});
     if (!a.ok())
         return fail(a.error());

@@ -18,6 +18,8 @@ constexpr char kUsage[] =
     "  codec sign TEXT                                   (MD5 hex of the 7-bit ASCII text)\n"
     "  codec wire-encode|wire-decode                     (raw bytes to wire text and back)\n"
     "  codec decode-message --password P TEXT            (the message header as JSON)\n"
+    "  codec decode-launch BASE64                        (a client's launch record as JSON)\n"
+    "  codec decode-env FILE                             (the JSON text of an env.json)\n"
     "Passphrase names: long, launch, skin, config-outer, config-inner (the build's own values);\n"
     "any other text is the passphrase itself. Key name: launcher (the build's XXTEA key).\n"
     "Password name: default (the message coder's own); any other text is the password.\n";

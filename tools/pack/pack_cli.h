@@ -29,5 +29,7 @@ int RunInspect(const QStringList& args, Streams io);
 int RunCodec(const QStringList& args, Streams io);
 // The game link's codec operations; nothing when `op` is not one of them.
 std::optional<int> RunLinkCodec(const QString& op, const QStringList& args, Streams io);
+// The game launch's decoders (launch record, environment file); nothing for another `op`.
+std::optional<int> RunLaunchCodec(const QString& op, const QStringList& args, Streams io);
 
 }  // namespace ostra::pack
