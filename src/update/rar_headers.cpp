@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <optional>
+#include "update/header_fields.h"
 
 namespace ostra::update {
 namespace {
@@ -12,67 +12,12 @@ namespace {
 constexpr qint64 kSfxSearch = 1 << 20;
 constexpr qint64 kMaxRar5Header = 2 * 1024 * 1024;  // the format's own limit
 
-// Little-endian fields of one header, with every read bounds-checked.
-class Fields {
-  public:
-    explicit Fields(QByteArray bytes) : bytes_(std::move(bytes)) {}
-    bool ok() const { return ok_; }
-    qsizetype pos() const { return pos_; }
-    qsizetype size() const { return bytes_.size(); }
-    void seek(qsizetype pos) {
-        ok_ = ok_ && pos >= 0 && pos <= bytes_.size();
-        pos_ = pos;
-    }
-    quint64 uint(int width) {
-        if (!ok_ || pos_ + width > bytes_.size()) {
-            ok_ = false;
-            return 0;
-        }
-        quint64 v = 0;
-        for (int i = 0; i < width; ++i) v |= quint64(quint8(bytes_[pos_ + i])) << (8 * i);
-        pos_ += width;
-        return v;
-    }
-    // RAR 5 variable-length integer: 7 bits a byte, low bits first, at most 10 bytes.
-    quint64 vint() {
-        quint64 v = 0;
-        for (int i = 0; i < 10 && ok_ && pos_ < bytes_.size(); ++i) {
-            const quint8 b = quint8(bytes_[pos_++]);
-            v |= quint64(b & 0x7f) << (7 * i);
-            if (!(b & 0x80))
-                return v;
-        }
-        ok_ = false;
-        return 0;
-    }
-    QByteArray take(qint64 n) {
-        if (!ok_ || n < 0 || pos_ + n > bytes_.size()) {
-            ok_ = false;
-            return {};
-        }
-        QByteArray out = bytes_.mid(pos_, n);
-        pos_ += n;
-        return out;
-    }
-
-  private:
-    QByteArray bytes_;
-    qsizetype pos_ = 0;
-    bool ok_ = true;
-};
-
-QByteArray ReadAt(QFile& file, qint64 pos, qint64 size) {
-    if (pos < 0 || size < 0 || !file.seek(pos))
-        return {};
-    return file.read(size);
-}
-
 void ReadRar4(QFile& file, qint64 pos, RarVolumeFacts* facts) {
     const qint64 end = file.size();
     for (;;) {
         if (pos == end)
             return;  // volumes written without an end block simply stop
-        Fields base(ReadAt(file, pos, 7));
+        HeaderFields base(ReadAt(file, pos, 7));
         base.uint(2);  // header CRC
         const int type = int(base.uint(1));
         const int flags = int(base.uint(2));
@@ -81,7 +26,7 @@ void ReadRar4(QFile& file, qint64 pos, RarVolumeFacts* facts) {
             facts->damaged = true;
             return;
         }
-        Fields h(ReadAt(file, pos, headSize));
+        HeaderFields h(ReadAt(file, pos, headSize));
         if (h.size() != headSize) {
             facts->damaged = true;
             return;
@@ -157,7 +102,7 @@ void ReadRar5(QFile& file, qint64 pos, RarVolumeFacts* facts) {
     for (;;) {
         if (pos == end)
             return;
-        Fields lead(ReadAt(file, pos, 4 + 10));
+        HeaderFields lead(ReadAt(file, pos, 4 + 10));
         lead.uint(4);  // header CRC
         const qint64 headSize = qint64(lead.vint());
         if (!lead.ok() || headSize <= 0 || headSize > kMaxRar5Header) {
@@ -165,7 +110,7 @@ void ReadRar5(QFile& file, qint64 pos, RarVolumeFacts* facts) {
             return;
         }
         const qint64 headStart = pos + lead.pos();
-        Fields h(ReadAt(file, headStart, headSize));
+        HeaderFields h(ReadAt(file, headStart, headSize));
         if (h.size() != headSize) {
             facts->damaged = true;
             return;
@@ -205,7 +150,7 @@ void ReadRar5(QFile& file, qint64 pos, RarVolumeFacts* facts) {
             const QByteArray name = h.take(qint64(h.vint()));
             // Extra records: size, type, body; type 1 is the file's encryption record.
             h.seek(headSize - extraSize);
-            Fields records(h.take(extraSize));
+            HeaderFields records(h.take(extraSize));
             while (records.ok() && records.pos() < records.size()) {
                 const qint64 recordSize = qint64(records.vint());
                 const qsizetype recordStart = records.pos();

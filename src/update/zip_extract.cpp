@@ -1,41 +1,26 @@
 #include "update/zip_extract.h"
 
 #include <QDir>
+#include <QHash>
 
 #include "platform/trace.h"
 #include "update/archive_reader.h"
 #include "update/archive_safety.h"
 #include "update/entry_writer.h"
 #include "update/name_mask.h"
+#include "update/zip_directory.h"
 
 namespace ostra::update {
 namespace {
 
 const QString kAllFiles = QStringLiteral("*.*");
 
-bool Open(ArchiveReader& reader, const QString& path, UnZipReport* report) {
+bool Open(ArchiveReader& reader, const QString& path, QString* error) {
     if (reader.Open({path}) != ArchiveReader::OpenResult::Ok) {
-        report->error = reader.error();
+        *error = reader.error();
         return false;
     }
-    report->opened = true;
     return true;
-}
-
-// The reader's file list needs the last entry's name before anything is unpacked.
-QString LastEntryName(const QString& path, UnZipReport* report) {
-    ArchiveReader reader(ArchiveKind::Zip);
-    if (!Open(reader, path, report))
-        return {};
-    QString last;
-    ArchiveEntry entry;
-    for (;;) {
-        const ArchiveReader::Header h = reader.Next(&entry);
-        if (h == ArchiveReader::Header::Entry)
-            last = entry.name;
-        else
-            return last;
-    }
 }
 
 bool Selected(const QString& name, const QStringList& fileList) {
@@ -57,16 +42,21 @@ UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
     UnZipReport report;
     QStringList fileList;
     if (!options.extractAll) {
-        fileList = {kAllFiles, LastEntryName(archivePath, &report)};
-        if (!report.error.isEmpty())
+        // The reader's file list needs the last entry's name before anything is unpacked.
+        const ZipListing listing = ListZipArchive(archivePath);
+        if (!listing.opened) {
+            report.error = listing.error;
             return report;
+        }
+        fileList = {kAllFiles, listing.entries.isEmpty() ? QString() : listing.entries.last().name};
     }
     if (destFolder.isEmpty() || !QDir().mkpath(destFolder)) {
         report.error = QStringLiteral("cannot create the folder %1").arg(destFolder);
         return report;
     }
     ArchiveReader reader(ArchiveKind::Zip);
-    if (!Open(reader, archivePath, &report))
+    report.opened = Open(reader, archivePath, &report.error);
+    if (!report.opened)
         return report;
 
     ArchiveEntry entry;
@@ -133,6 +123,31 @@ UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
         }
     }
     return report;
+}
+
+ZipListing ListZipArchive(const QString& archivePath) {
+    ZipListing listing;
+    ArchiveReader reader(ArchiveKind::Zip);
+    listing.opened = Open(reader, archivePath, &listing.error);
+    if (!listing.opened)
+        return listing;
+    QHash<QString, QList<qint64>> packedSizes;
+    if (const auto directory = ReadZipDirectory(archivePath)) {
+        for (const ZipDirectoryEntry& d : *directory)
+            packedSizes[DecodeEntryName(d.name)] << d.packedSize;
+    }
+    ArchiveEntry entry;
+    for (;;) {
+        const ArchiveReader::Header h = reader.Next(&entry);
+        if (h == ArchiveReader::Header::Failed)
+            listing.error = reader.error();
+        if (h != ArchiveReader::Header::Entry)
+            return listing;
+        QList<qint64>& sizes = packedSizes[entry.name];
+        listing.entries << ZipListEntry{entry.name, entry.size,
+                                        sizes.isEmpty() ? -1 : sizes.takeFirst(),
+                                        entry.type == ArchiveEntry::Type::Folder, entry.encrypted};
+    }
 }
 
 }  // namespace ostra::update

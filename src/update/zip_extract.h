@@ -4,6 +4,7 @@
 // entry that would leave the destination is refused and reported, the rest still extracted.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,5 +38,20 @@ using UnZipProgress = std::function<void(int percent)>;
 // before untouched and no partial file behind.
 UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
                          const UnZipOptions& options, const UnZipProgress& progress = {});
+
+struct ZipListEntry {
+    QString name;
+    qint64 size = 0;
+    qint64 packedSize = -1;  // -1 when the directory cannot tell
+    bool folder = false;
+    bool encrypted = false;
+};
+struct ZipListing {
+    bool opened = false;
+    QString error;  // why the listing stopped early, if it did
+    QList<ZipListEntry> entries;
+};
+// The entries in the order the reader unpacks them.
+ZipListing ListZipArchive(const QString& archivePath);
 
 }  // namespace ostra::update
