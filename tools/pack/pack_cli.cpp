@@ -16,6 +16,7 @@ constexpr char kUsage[] =
     "  codec decrypt-string --pass P BASE64              (prints the text)\n"
     "  codec xxtea-encrypt|xxtea-decrypt --key K         (raw bytes, stdin to stdout)\n"
     "  codec sign TEXT                                   (MD5 hex of the 7-bit ASCII text)\n"
+    "  archive list FILE | archive extract FILE DEST [--flat]  (ZIP or RAR, as JSON lines)\n"
     "Passphrase names: long, launch, skin, config-outer, config-inner (the build's own values);\n"
     "any other text is the passphrase itself. Key name: launcher (the build's XXTEA key).\n";
 
@@ -30,6 +31,8 @@ int RunPack(const QStringList& args, Streams io) {
         return RunInspect(rest, io);
     if (command == u"codec")
         return RunCodec(rest, io);
+    if (command == u"archive")
+        return RunArchive(rest, io);
     if (command == u"help" || command == u"--help" || command == u"-h") {
         io.out.write(kUsage);
         return kExitOk;
