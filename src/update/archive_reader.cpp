@@ -151,10 +151,12 @@ ArchiveReader::ArchiveReader(ArchiveKind kind) {
     Utf8ThreadLocale locale;
     archive_ = archive_read_new();
     if (kind == ArchiveKind::Rar) {
-        archive_read_support_format_rar(archive_);
-        archive_read_support_format_rar5(archive_);
+        supported_ = archive_read_support_format_rar(archive_) == ARCHIVE_OK &&
+                     archive_read_support_format_rar5(archive_) == ARCHIVE_OK;
     } else if (kind == ArchiveKind::Zip) {
-        archive_read_support_format_zip(archive_);
+        supported_ = archive_read_support_format_zip(archive_) == ARCHIVE_OK;
+    } else {
+        supported_ = false;
     }
 }
 

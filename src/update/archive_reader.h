@@ -43,6 +43,8 @@ class ArchiveReader {
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
+    // False when this libarchive was built without a reader for the kind.
+    bool supported() const { return supported_; }
     // Must come before Open; libarchive tries it on encrypted ZIP entries.
     void AddPassphrase(const QByteArray& passphrase);
     // `volumes`: the archive, or every volume of a split archive in order.
@@ -65,6 +67,7 @@ class ArchiveReader {
     archive* archive_ = nullptr;
     std::vector<std::unique_ptr<Volume>> volumes_;
     QString error_;
+    bool supported_ = true;
 };
 
 // Entry names: UTF-8 when the bytes are valid UTF-8, else the system's ANSI code page.

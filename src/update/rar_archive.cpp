@@ -128,6 +128,11 @@ bool TRAR::OpenArchiveHandle(Mode mode) {
     entryFacts_ = MergeSplitEntries(volumeFacts_);
 
     RARArchiveInstance = std::make_unique<ArchiveReader>(ArchiveKind::Rar);
+    if (!RARArchiveInstance->supported()) {
+        RARArchiveInstance.reset();
+        ReportError(rar_code::kNoReader, roLoadDLL, QStringLiteral("libarchive reads no RAR"));
+        return false;
+    }
     RARArchiveInstance->onVolumeChanged = [this](const QString& volume) {
         if (fOnVolumeChanged)
             fOnVolumeChanged(volume);
@@ -278,6 +283,8 @@ bool TRAR::CheckReplace(const ArchiveEntry& entry, const QString& destName,
     }
     if (!PathTaken(destName))
         return true;
+    if (entry.type == ArchiveEntry::Type::Folder && IsFolder(destName))
+        return false;  // already there: nothing to replace
     struct stat st {};
     ::lstat(QFile::encodeName(destName).constData(), &st);
     const TRARReplaceData existing{destName, qint64(st.st_size),
