@@ -1,7 +1,9 @@
 // Unpacking the game client's packages and the security kit: the archive work behind
-// TDownLoadFile.UnZipFile, which calls UnZipArchive and reports success as report.ok().
-// Entries keep their stored folders and permissions and always replace what is on disk; an
-// entry that would leave the destination is refused and reported, the rest still extracted.
+// TDownLoadFile.UnZipFile. Entries keep their stored folders and permissions and always replace
+// what is on disk; an entry that would leave the destination is refused and reported, the rest
+// still extracted. UnZipFile is meant to be
+//   UnZipArchive(archive, dest, UnZipOptionsForGameType(g_sGameType),
+//                [this](int percent) { FWorkCountMax = 100; FWorkCountCur = percent; }).ok()
 #pragma once
 
 #include <QList>
