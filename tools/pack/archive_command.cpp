@@ -31,7 +31,7 @@ QJsonObject EntryJson(const QString& name, qint64 size, qint64 packedSize, bool 
 }
 
 struct Counts {
-    int extracted = 0, kept = 0, refused = 0, failed = 0;
+    int extracted = 0, skipped = 0, refused = 0, failed = 0;  // skipped: kept files, flat folders
     bool damaged = false;
 };
 
@@ -39,7 +39,7 @@ int Summarise(const QString& path, const char* type, const Counts& c, Streams io
     WriteJsonLine(io.out, {{"archive", path},
                            {"type", type},
                            {"extracted", c.extracted},
-                           {"kept", c.kept},
+                           {"skipped", c.skipped},
                            {"refused", c.refused},
                            {"failed", c.failed}});
     return c.refused || c.failed || c.damaged ? kExitFault : kExitOk;
@@ -99,7 +99,7 @@ int ExtractRar(const QString& path, const QString& dest, bool flat, Streams io) 
         else if (operation == 2)
             ++counts.extracted;
         else
-            ++counts.kept;
+            ++counts.skipped;
     };
     rar.Extract(dest, !flat);
     return Summarise(path, "rar", counts, io);
