@@ -20,6 +20,7 @@ constexpr char kUsage[] =
     "  codec decode-message --password P TEXT            (the message header as JSON)\n"
     "  codec decode-launch BASE64                        (a client's launch record as JSON)\n"
     "  codec decode-env FILE                             (the JSON text of an env.json)\n"
+    "  archive list FILE | archive extract FILE DEST [--flat]  (ZIP or RAR, as JSON lines)\n"
     "Passphrase names: long, launch, skin, config-outer, config-inner (the build's own values);\n"
     "any other text is the passphrase itself. Key name: launcher (the build's XXTEA key).\n"
     "Password name: default (the message coder's own); any other text is the password.\n";
@@ -35,6 +36,8 @@ int RunPack(const QStringList& args, Streams io) {
         return RunInspect(rest, io);
     if (command == u"codec")
         return RunCodec(rest, io);
+    if (command == u"archive")
+        return RunArchive(rest, io);
     if (command == u"help" || command == u"--help" || command == u"-h") {
         io.out.write(kUsage);
         return kExitOk;

@@ -31,5 +31,6 @@ int RunCodec(const QStringList& args, Streams io);
 std::optional<int> RunLinkCodec(const QString& op, const QStringList& args, Streams io);
 // The game launch's decoders (launch record, environment file); nothing for another `op`.
 std::optional<int> RunLaunchCodec(const QString& op, const QStringList& args, Streams io);
+int RunArchive(const QStringList& args, Streams io);
 
 }  // namespace ostra::pack

@@ -1,0 +1,22 @@
+// The central directory of a ZIP archive, read for the packed size of each entry, which
+// libarchive does not hand out. The operator's listing shows it; extraction never needs it.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ostra::update {
+
+struct ZipDirectoryEntry {
+    QByteArray name;  // as stored
+    qint64 packedSize = 0;
+    qint64 size = 0;
+};
+
+// Empty when no end-of-directory record or no whole directory is found.
+std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path);
+
+}  // namespace ostra::update

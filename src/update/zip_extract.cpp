@@ -1,0 +1,153 @@
+#include "update/zip_extract.h"
+
+#include <QDir>
+#include <QHash>
+
+#include "platform/trace.h"
+#include "update/archive_reader.h"
+#include "update/archive_safety.h"
+#include "update/entry_writer.h"
+#include "update/name_mask.h"
+#include "update/zip_directory.h"
+
+namespace ostra::update {
+namespace {
+
+const QString kAllFiles = QStringLiteral("*.*");
+
+bool Open(ArchiveReader& reader, const QString& path, QString* error) {
+    if (reader.Open({path}) != ArchiveReader::OpenResult::Ok) {
+        *error = reader.error();
+        return false;
+    }
+    return true;
+}
+
+bool Selected(const QString& name, const QStringList& fileList) {
+    return std::any_of(fileList.begin(), fileList.end(), [&](const QString& item) {
+        return MatchesMask(name, item) || name.compare(item, Qt::CaseInsensitive) == 0;
+    });
+}
+
+}  // namespace
+
+UnZipOptions UnZipOptionsForGameType(const QString& gameType) {
+    UnZipOptions options;
+    options.extractAll = gameType == u"vn25D";
+    return options;
+}
+
+UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
+                         const UnZipOptions& options, const UnZipProgress& progress) {
+    UnZipReport report;
+    QStringList fileList;
+    if (!options.extractAll) {
+        // The reader's file list needs the last entry's name before anything is unpacked.
+        const ZipListing listing = ListZipArchive(archivePath);
+        if (!listing.opened) {
+            report.error = listing.error;
+            return report;
+        }
+        fileList = {kAllFiles, listing.entries.isEmpty() ? QString() : listing.entries.last().name};
+    }
+    if (destFolder.isEmpty() || !QDir().mkpath(destFolder)) {
+        report.error = QStringLiteral("cannot create the folder %1").arg(destFolder);
+        return report;
+    }
+    ArchiveReader reader(ArchiveKind::Zip);
+    report.opened = Open(reader, archivePath, &report.error);
+    if (!report.opened)
+        return report;
+
+    ArchiveEntry entry;
+    for (;;) {
+        const ArchiveReader::Header h = reader.Next(&entry);
+        if (h == ArchiveReader::Header::End)
+            break;
+        if (h == ArchiveReader::Header::Failed) {
+            report.error = reader.error();
+            break;
+        }
+        if (!options.extractAll && !Selected(entry.name, fileList))
+            continue;
+        auto note = [&](QStringList& list, const QString& why) {
+            list << entry.name + QStringLiteral(": ") + why;
+            platform::Trace(QStringLiteral("unzip %1: %2").arg(archivePath, list.last()));
+        };
+        const EntryName name = CheckEntryName(entry.name);
+        if (name.refused()) {
+            note(report.refused, name.refusal);
+            continue;
+        }
+        if (name.parts.isEmpty()) {
+            if (entry.type != ArchiveEntry::Type::Folder)
+                note(report.refused, QStringLiteral("entry without a name"));
+            continue;
+        }
+        if (entry.encrypted) {
+            note(report.failed, QStringLiteral("encrypted, and no password is known"));
+            continue;
+        }
+        EntryPlace place{destFolder, name.parts, {}};
+        if (entry.type == ArchiveEntry::Type::Hardlink) {
+            const EntryName target = CheckEntryName(entry.linkTarget);
+            if (!target.refused())
+                place.targetParts = target.parts;
+        }
+        if (progress)
+            progress(0);
+        qint64 done = 0;
+        int percent = 0;
+        const qint64 size = entry.size;
+        const BlockProgress blocks = [&](qint64 block) {
+            done += block;
+            const int now = size > 0 ? int(std::min<qint64>(100, done * 100 / size)) : 100;
+            if (progress && now != percent)
+                progress(now);
+            percent = now;
+            return true;
+        };
+        QString why;
+        switch (WriteEntry(reader, entry, place, blocks, &why)) {
+            case WriteResult::Done:
+                ++report.extracted;
+                if (progress && percent != 100)
+                    progress(100);
+                break;
+            case WriteResult::Refused:
+                note(report.refused, why);
+                break;
+            default:
+                note(report.failed, why);
+                break;
+        }
+    }
+    return report;
+}
+
+ZipListing ListZipArchive(const QString& archivePath) {
+    ZipListing listing;
+    ArchiveReader reader(ArchiveKind::Zip);
+    listing.opened = Open(reader, archivePath, &listing.error);
+    if (!listing.opened)
+        return listing;
+    QHash<QString, QList<qint64>> packedSizes;
+    if (const auto directory = ReadZipDirectory(archivePath)) {
+        for (const ZipDirectoryEntry& d : *directory)
+            packedSizes[DecodeEntryName(d.name)] << d.packedSize;
+    }
+    ArchiveEntry entry;
+    for (;;) {
+        const ArchiveReader::Header h = reader.Next(&entry);
+        if (h == ArchiveReader::Header::Failed)
+            listing.error = reader.error();
+        if (h != ArchiveReader::Header::Entry)
+            return listing;
+        QList<qint64>& sizes = packedSizes[entry.name];
+        listing.entries << ZipListEntry{entry.name, entry.size,
+                                        sizes.isEmpty() ? -1 : sizes.takeFirst(),
+                                        entry.type == ArchiveEntry::Type::Folder, entry.encrypted};
+    }
+}
+
+}  // namespace ostra::update
