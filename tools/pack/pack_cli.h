@@ -25,5 +25,6 @@ int RunPack(const QStringList& args, Streams io);
 int RunCompose(const QStringList& args, Streams io);
 int RunInspect(const QStringList& args, Streams io);
 int RunCodec(const QStringList& args, Streams io);
+int RunSkin(const QStringList& args, Streams io);
 
 }  // namespace ostra::pack
