@@ -170,39 +170,31 @@ class TextParser {
         Fail(QStringLiteral("expected a value but found %1").arg(Describe()));
     }
 
-    FormValue Float() {
-        FormValue v;
-        bool ok = true;
-        switch (tok_.suffix) {
-            case 's': {
-                auto f = ParseFloat(tok_.text);
-                v.tag = ValueTag::vaSingle;
-                v.real = f.value_or(0);
-                ok = f.has_value();
-                break;
-            }
-            case 'd': {
-                auto d = ParseDouble(tok_.text);
-                v.tag = ValueTag::vaDate;
-                v.real = d.value_or(0);
-                ok = d.has_value();
-                break;
-            }
-            case 'c': {
-                auto c = ParseCurrency(tok_.text);
-                v.tag = ValueTag::vaCurrency;
-                v.integer = c.value_or(0);
-                ok = c.has_value();
-                break;
-            }
-            default: {
-                auto e = ParseLongDouble(tok_.text);
-                v = FormValue::Extended(e.value_or(0));
-                ok = e.has_value();
-            }
-        }
-        if (!ok)
+    template <typename T>
+    T InRange(std::optional<T> v) const {
+        if (!v)
             Fail(QStringLiteral("number out of range for its kind"));
+        return *v;
+    }
+
+    FormValue Float() const {
+        FormValue v;
+        switch (tok_.suffix) {
+            case 's':
+                v.tag = ValueTag::vaSingle;
+                v.real = InRange(ParseFloat(tok_.text));
+                break;
+            case 'd':
+                v.tag = ValueTag::vaDate;
+                v.real = InRange(ParseDouble(tok_.text));
+                break;
+            case 'c':
+                v.tag = ValueTag::vaCurrency;
+                v.integer = InRange(ParseCurrency(tok_.text));
+                break;
+            default:
+                v = FormValue::Extended(InRange(ParseLongDouble(tok_.text)));
+        }
         return v;
     }
 
