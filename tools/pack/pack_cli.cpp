@@ -11,6 +11,8 @@ constexpr char kUsage[] =
     "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP] -o "
     "OUT\n"
     "  inspect LAUNCHER\n"
+    "  skin compile TEXT -o BIN                          (skin text form to the binary stream)\n"
+    "  skin decompile BIN                                (binary stream or .dfm to text)\n"
     "  codec encrypt-bytes|decrypt-bytes --pass P        (raw bytes, stdin to stdout)\n"
     "  codec encrypt-string --pass P TEXT                (prints the Base64 line)\n"
     "  codec decrypt-string --pass P BASE64              (prints the text)\n"
@@ -38,6 +40,8 @@ int RunPack(const QStringList& args, Streams io) {
         return RunCodec(rest, io);
     if (command == u"archive")
         return RunArchive(rest, io);
+    if (command == u"skin")
+        return RunSkin(rest, io);
     if (command == u"help" || command == u"--help" || command == u"-h") {
         io.out.write(kUsage);
         return kExitOk;

@@ -32,5 +32,6 @@ std::optional<int> RunLinkCodec(const QString& op, const QStringList& args, Stre
 // The game launch's decoders (launch record, environment file); nothing for another `op`.
 std::optional<int> RunLaunchCodec(const QString& op, const QStringList& args, Streams io);
 int RunArchive(const QStringList& args, Streams io);
+int RunSkin(const QStringList& args, Streams io);
 
 }  // namespace ostra::pack

@@ -1,0 +1,211 @@
+#include "ui/form_stream/form_text_printer.h"
+
+#include <vector>
+
+#include "ui/form_stream/form_number_text.h"
+
+namespace ostra::ui {
+namespace {
+
+constexpr int kLineChars = 64;    // characters of a string per line before it wraps
+constexpr int kBinaryBytes = 32;  // bytes per line of binary data
+
+class TextPrinter {
+  public:
+    explicit TextPrinter(const FormTextOptions& options) : options_(options) {}
+
+    QByteArray Print(const FormObject& root) {
+        Object(root, 0);
+        return out_;
+    }
+
+  private:
+    void Indent(int n) { out_.append(QByteArray(n, ' ')); }
+
+    void Object(const FormObject& o, int indent) {
+        Indent(indent);
+        if (o.filerFlags & ffInherited)
+            out_.append("inherited ");
+        else if (o.filerFlags & ffInline)
+            out_.append("inline ");
+        else
+            out_.append("object ");
+        if (!o.name.isEmpty())
+            out_.append(o.name + ": ");
+        out_.append(o.className);
+        if (o.childPos)
+            out_.append('[' + QByteArray::number(o.childPos->integer) + ']');
+        out_.append('\n');
+        for (const FormProperty& p : o.properties) Property(p, indent + 2);
+        for (const FormObject& child : o.children) Object(child, indent + 2);
+        Indent(indent);
+        out_.append("end\n");
+    }
+
+    void Property(const FormProperty& p, int indent) {
+        Indent(indent);
+        out_.append(p.name);
+        const std::vector<char16_t> units = Units(p.value);
+        if (p.value.IsText() && units.size() > size_t(kLineChars)) {
+            // A long string starts on a line of its own, one level deeper.
+            out_.append(" =\n");
+            Indent(indent + 2);
+            String(units, indent + 2);
+        } else {
+            out_.append(" = ");
+            Value(p.value, indent);
+        }
+        out_.append('\n');
+    }
+
+    // The characters of a string value: UTF-16 units, or bytes of an undecoded ANSI string.
+    std::vector<char16_t> Units(const FormValue& v) const {
+        std::vector<char16_t> units;
+        if ((v.tag == ValueTag::vaString || v.tag == ValueTag::vaLString) && !options_.decodeAnsi) {
+            for (char c : v.bytes) units.push_back(char16_t(quint8(c)));
+            return units;
+        }
+        if (auto text = v.AsText(options_.decodeAnsi))
+            for (QChar c : *text) units.push_back(c.unicode());
+        return units;
+    }
+
+    // Printable ASCII goes inside quotes (a quote doubled), every other unit as #N; after
+    // kLineChars units the string continues with " +" on the next line at `indent`.
+    void String(const std::vector<char16_t>& units, int indent) {
+        if (units.empty()) {
+            out_.append("''");
+            return;
+        }
+        bool quoted = false;
+        int onLine = 0;
+        for (char16_t u : units) {
+            if (onLine == kLineChars) {
+                if (quoted)
+                    out_.append('\'');
+                quoted = false;
+                out_.append(" +\n");
+                Indent(indent);
+                onLine = 0;
+            }
+            if (u >= 32 && u < 127) {
+                if (!quoted)
+                    out_.append('\'');
+                quoted = true;
+                out_.append(u == '\'' ? "''" : QByteArray(1, char(u)));
+            } else {
+                if (quoted)
+                    out_.append('\'');
+                quoted = false;
+                out_.append('#' + QByteArray::number(int(u)));
+            }
+            ++onLine;
+        }
+        if (quoted)
+            out_.append('\'');
+    }
+
+    // Writes `v` where the current line, indented by `indent`, has reached it.
+    void Value(const FormValue& v, int indent) {
+        switch (v.tag) {
+            case ValueTag::vaInt8:
+            case ValueTag::vaInt16:
+            case ValueTag::vaInt32:
+            case ValueTag::vaInt64:
+                out_.append(QByteArray::number(v.integer));
+                break;
+            case ValueTag::vaExtended:
+                out_.append(FormatExtended(v.extended));
+                break;
+            // The text has no form of its own for a double; it reads back as an extended
+            // of the same value.
+            case ValueTag::vaDouble:
+                out_.append(FormatExtended(FromLongDouble(v.real)));
+                break;
+            case ValueTag::vaSingle:
+                out_.append(FormatShortest(float(v.real)) + 's');
+                break;
+            case ValueTag::vaDate:
+                out_.append(FormatShortest(v.real) + 'd');
+                break;
+            case ValueTag::vaCurrency:
+                out_.append(FormatCurrency(v.integer) + 'c');
+                break;
+            case ValueTag::vaString:
+            case ValueTag::vaLString:
+            case ValueTag::vaUTF8String:
+            case ValueTag::vaWString:
+                String(Units(v), indent);
+                break;
+            case ValueTag::vaIdent:
+                out_.append(v.bytes);
+                break;
+            case ValueTag::vaFalse:
+                out_.append("False");
+                break;
+            case ValueTag::vaTrue:
+                out_.append("True");
+                break;
+            case ValueTag::vaNil:
+            case ValueTag::vaNull:
+                out_.append("nil");
+                break;
+            case ValueTag::vaSet:
+                out_.append('[' + v.names.join(", ") + ']');
+                break;
+            case ValueTag::vaBinary:
+                out_.append("{\n");
+                for (qsizetype i = 0; i < v.bytes.size(); i += kBinaryBytes) {
+                    Indent(indent + 2);
+                    out_.append(v.bytes.mid(i, kBinaryBytes).toHex().toUpper());
+                    out_.append('\n');
+                }
+                Indent(indent);
+                out_.append('}');
+                break;
+            case ValueTag::vaList:
+                out_.append('(');
+                for (const FormValue& item : v.list) {
+                    out_.append('\n');
+                    Indent(indent + 2);
+                    Value(item, indent + 2);
+                }
+                if (!v.list.empty())
+                    out_.append('\n');
+                Indent(indent);
+                out_.append(')');
+                break;
+            case ValueTag::vaCollection:
+                Collection(v, indent);
+                break;
+        }
+    }
+
+    void Collection(const FormValue& v, int indent) {
+        out_.append('<');
+        for (const FormCollectionItem& item : v.items) {
+            Indent(indent);
+            out_.append('\n');
+            Indent(indent + 2);
+            out_.append("item");
+            if (item.index)
+                out_.append('[' + QByteArray::number(item.index->integer) + ']');
+            out_.append('\n');
+            for (const FormProperty& p : item.properties) Property(p, indent + 4);
+            Indent(indent + 2);
+            out_.append("end");
+        }
+        out_.append('>');
+    }
+
+    const FormTextOptions& options_;
+    QByteArray out_;
+};
+
+}  // namespace
+
+QByteArray PrintFormText(const FormObject& root, const FormTextOptions& options) {
+    return TextPrinter(options).Print(root);
+}
+
+}  // namespace ostra::ui
