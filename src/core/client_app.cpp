@@ -52,6 +52,11 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
     connect(&FMiniTimer, &QTimer::timeout, this, &TuClientApp::PhoneCountdownTimer);
     FTimerQuyery.setInterval(3000);
     connect(&FTimerQuyery, &QTimer::timeout, this, &TuClientApp::QrQueryTimer);
+
+    FClientSocket.onRead = [this] { SocketRead(); };
+    FClientSocket.onConnect = [this] { SocketConnect(); };
+    FClientSocket.onDisconnect = [this] { SocketDisconnect(); };
+    FClientSocket.onError = [this](int& code) { SocketError(code); };
     platform::Trace(QStringLiteral("controller created"));
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "catalogue/list_service.h"
 #include "catalogue/server_info.h"
@@ -18,6 +19,9 @@
 #include "core/launcher_view.h"
 #include "core/prompt.h"
 #include "core/server_connect_list.h"
+#include "link/client_socket.h"
+#include "link/frame_buffer.h"
+#include "link/message_coder.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "state/launcher_state.h"
@@ -71,6 +75,23 @@ class TuClientApp : public QObject, public IuApplication {
 
     void EnableButtons(bool Enabled);
 
+    // Game link. `nodeServer` is the clicked tree node's catalogue server index (-1: a node
+    // without a server); no value: no node under the mouse.
+    void TreeMouseDown(std::optional<int> nodeServer);
+    void TreeChangeNode();
+    void ConnectServer(std::optional<int> nodeServer);
+    // `serverIndex`: the catalogue server stored with the chosen entry, -1 for none.
+    void ServerComboboxChange(int serverIndex);
+    void SendToServer(const QByteArray& payload);
+    void SocketRead();
+    void SocketConnect();
+    void SocketDisconnect();
+    void SocketError(int& code);
+    void ProcessServerMessage(const QByteArray& content);
+    static QString ResolveHostIP(const QString& host);
+    static bool IsIPAddress(const QString& text);
+    link::TuClientSocket& ClientSocket() { return FClientSocket; }
+
     // Timers.
     void PhoneCountdownTimer();
     void QrQueryTimer();
@@ -117,6 +138,9 @@ class TuClientApp : public QObject, public IuApplication {
 
   private:
     void DownloadServerList(const QUrl& url);
+    // Steps 9 to 12 of a selection: remember the server and connect to `address`.
+    void SelectAndConnect(catalogue::TServerItem& item, const QString& address);
+    void ShowReplyBox(const QString& text, PromptIcon icon);
 
     ClientAppServices services_;
     NullView nullView_;
@@ -125,6 +149,9 @@ class TuClientApp : public QObject, public IuApplication {
     catalogue::TServerInfo FServerInfo;
     catalogue::TListService listService_;
     TServerConnectList connectList_;
+    link::TuClientSocket FClientSocket;
+    link::TFrameBuffer frames_;
+    link::TMessageCoder FMessageCoder;
     QList<QPointer<QThread>> downloads_;
     QTimer FTimer;
     QTimer FMiniTimer;

@@ -26,6 +26,9 @@ struct ServerTreeGroup {
 
 enum class ProgressBar { Current, All };
 
+// The account forms the game link's replies act on.
+enum class ViewForm { NewAccount, ChangePassword, GetBackPassword };
+
 // Buttons the controller enables, disables or relabels.
 enum class ViewButton {
     Start,
@@ -77,6 +80,10 @@ class ILauncherView {
     virtual void SetButtonEnabled(ViewButton button, bool enabled) = 0;
     virtual void SetButtonCaption(ViewButton button, const QString& caption) = 0;
     virtual QString ButtonHint(ViewButton button) const = 0;
+
+    // The account forms: close one, or enable its submit button ("确定" or "提交").
+    virtual void CloseForm(ViewForm form) = 0;
+    virtual void EnableFormSubmit(ViewForm form) = 0;
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.
@@ -103,6 +110,8 @@ class NullView : public ILauncherView {
     void SetButtonEnabled(ViewButton, bool) override {}
     void SetButtonCaption(ViewButton, const QString&) override {}
     QString ButtonHint(ViewButton) const override { return {}; }
+    void CloseForm(ViewForm) override {}
+    void EnableFormSubmit(ViewForm) override {}
 };
 
 }  // namespace ostra::core

@@ -42,6 +42,10 @@ public:
     void SetButtonEnabled(core::ViewButton b, bool e) override { buttonEnabled[b] = e; }
     void SetButtonCaption(core::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
     QString ButtonHint(core::ViewButton b) const override { return buttonHint.value(b); }
+    void CloseForm(core::ViewForm f) override { formActions << QStringLiteral("close %1").arg(int(f)); }
+    void EnableFormSubmit(core::ViewForm f) override {
+        formActions << QStringLiteral("enable %1").arg(int(f));
+    }
 
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
@@ -65,6 +69,7 @@ public:
     QMap<core::ViewButton, bool> buttonEnabled;
     QMap<core::ViewButton, QString> buttonCaption;
     QMap<core::ViewButton, QString> buttonHint;
+    QStringList formActions;
 };
 
 }  // namespace ostra::test
