@@ -41,6 +41,9 @@ struct ClientAppServices {
     // Starts a server-list transfer whose body comes back on the main thread.
     std::function<QThread*(const QUrl&, QObject* receiver, catalogue::ServerListCallbacks)>
         downloadServerList;
+    // The addresses of a host name, in the order of its host entry; empty when the lookup fails.
+    // Blocks until the lookup returns. Empty function: the system's resolver.
+    std::function<QStringList(const QString& host)> lookupHost;
 };
 
 class TuClientApp : public QObject, public IuApplication {
@@ -88,7 +91,7 @@ class TuClientApp : public QObject, public IuApplication {
     void SocketDisconnect();
     void SocketError(int& code);
     void ProcessServerMessage(const QByteArray& content);
-    static QString ResolveHostIP(const QString& host);
+    QString ResolveHostIP(const QString& host) const;
     static bool IsIPAddress(const QString& text);
     link::TuClientSocket& ClientSocket() { return FClientSocket; }
 

@@ -84,9 +84,10 @@ void TuClientApp::SelectAndConnect(catalogue::TServerItem& item, const QString& 
     selection.g_sServerIP = address;
     selection.g_nServerPort = item.FPort;
 
+    // Closing a live link first lets its disconnect say "服务器连接断开" before we reconnect.
+    FClientSocket.Close();
     FTryConnecting = true;
     FConnected = false;
-    FClientSocket.Close();
     FClientSocket.SetAddress(address);
     FClientSocket.SetPort(item.FPort);
     FNeedTokenID = true;
@@ -102,14 +103,17 @@ void TuClientApp::SelectAndConnect(catalogue::TServerItem& item, const QString& 
         platform::Trace(QStringLiteral("server id is not a number: %1").arg(item.Fsrvid));
 }
 
-QString TuClientApp::ResolveHostIP(const QString& host) {
+QString TuClientApp::ResolveHostIP(const QString& host) const {
     // Blocks until the lookup returns, as the selection expects; the last address wins.
-    const QHostInfo info = QHostInfo::fromName(host);
-    QString address;
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            address = a.toString();
-    return address;
+    QStringList addresses;
+    if (services_.lookupHost) {
+        addresses = services_.lookupHost(host);
+    } else {
+        for (const QHostAddress& a : QHostInfo::fromName(host).addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol)
+                addresses << a.toString();
+    }
+    return addresses.isEmpty() ? QString() : addresses.last();
 }
 
 bool TuClientApp::IsIPAddress(const QString& text) {

@@ -29,6 +29,9 @@ TuClientSocket::TuClientSocket(QObject* parent) : QObject(parent) {
         if (e == QAbstractSocket::RemoteHostClosedError && active_)
             return;
         RaiseError(WsaCode(e));
+        // A failed lookup closes the socket, which reports a disconnect after the error.
+        if (e == QAbstractSocket::HostNotFoundError && onDisconnect)
+            onDisconnect();
     });
 }
 
@@ -79,7 +82,7 @@ bool TuClientSocket::SetPort(int port) {
 
 void TuClientSocket::Open() {
     socket_.abort();
-    connectTimer_.start(kConnectTimeoutMs);
+    connectTimer_.start(connectTimeoutMs_);
     // An empty address fails the lookup at once, as an unresolved host should.
     socket_.connectToHost(address_, quint16(port_), QIODevice::ReadWrite,
                           QAbstractSocket::IPv4Protocol);

@@ -27,6 +27,7 @@ class TuClientSocket : public QObject {
 public:
     // A connect that has not completed by then fails as timed out.
     static constexpr int kConnectTimeoutMs = 10000;
+    void SetConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
     // One read hands over at most this much, so the frame buffer's bound holds.
     static constexpr qint64 kMaxRead = 16 * 1024;
 
@@ -61,6 +62,7 @@ private:
     QString address_;
     int port_ = 0;
     bool active_ = false;
+    int connectTimeoutMs_ = kConnectTimeoutMs;
 };
 
 }  // namespace ostra::link
