@@ -71,10 +71,12 @@ bool TSrvlist::InitServerLst(const QString& text) {
     if (o.contains(u"custom"))
         Fcustom.hideCopyright = Int(o.value(u"custom").toObject(), "hideCopyright");
 
-    const QJsonArray data = o.value(u"serverData").toArray();
+    // Each entry is read once; every group then takes those of its tag.
+    QList<Entry> entries;
+    for (const QJsonValue& value : o.value(u"serverData").toArray())
+        entries << ReadEntry(value.toObject());
     for (TServerGroupItem& group : FGroup) {
-        for (const QJsonValue& value : data) {
-            const Entry e = ReadEntry(value.toObject());
+        for (const Entry& e : entries) {
             if (e.tag != group.FTag || e.state == 5)
                 continue;
             TServerItem_JSON& item = group.FserverData.emplace_back();

@@ -19,7 +19,8 @@ namespace {
 void WriteAll(int fd, const QByteArray& bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return;
         sent += n;
@@ -28,7 +29,9 @@ void WriteAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-GameServer::~GameServer() { Stop(); }
+GameServer::~GameServer() {
+    Stop();
+}
 
 QByteArray GameServer::ReplyFrame(int ident, int recog, const QByteArray& body) {
     link::TDefaultMessage message;
@@ -65,8 +68,7 @@ void GameServer::Stop() {
     stopping_ = true;
     [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], "x", 1);
     thread_.join();
-    for (Client& c : clients_)
-        ::close(c.fd);
+    for (Client& c : clients_) ::close(c.fd);
     clients_.clear();
     ::close(listenFd_);
     ::close(wakePipe_[0]);
@@ -105,8 +107,12 @@ int GameServer::Connections() const {
 }
 
 void GameServer::Record(const QString& line) {
-    QMutexLocker lock(&mutex_);
-    log_ << line;
+    {
+        QMutexLocker lock(&mutex_);
+        log_ << line;
+    }
+    if (onLog)
+        onLog(line);
 }
 
 void GameServer::Greet(Client& client) {
@@ -151,7 +157,9 @@ void GameServer::Receive(Client& client) {
         const auto frame = link::SplitClientFrame(cut.content);
         if (!frame)
             continue;
-        Record(QStringLiteral("frame %1 %2").arg(frame->code).arg(QString::fromLatin1(frame->payload)));
+        Record(QStringLiteral("frame %1 %2")
+                   .arg(frame->code)
+                   .arg(QString::fromLatin1(frame->payload)));
         if (client.answered)
             continue;
         client.answered = true;
@@ -164,16 +172,14 @@ void GameServer::Receive(Client& client) {
             QMutexLocker lock(&mutex_);
             replies = script_.afterHandshake;
         }
-        for (const QByteArray& reply : replies)
-            WriteAll(client.fd, reply);
+        for (const QByteArray& reply : replies) WriteAll(client.fd, reply);
     }
 }
 
 void GameServer::Run() {
     while (!stopping_) {
         std::vector<pollfd> fds = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        for (const Client& c : clients_)
-            fds.push_back({c.fd, POLLIN, 0});
+        for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 1000) < 0)
             continue;
         if (fds[1].revents & POLLIN) {
@@ -187,8 +193,7 @@ void GameServer::Run() {
                 closeAll = std::exchange(closeAll_, false);
             }
             for (Client& c : clients_) {
-                for (const QByteArray& bytes : outbox)
-                    WriteAll(c.fd, bytes);
+                for (const QByteArray& bytes : outbox) WriteAll(c.fd, bytes);
                 if (closeAll) {
                     ::close(c.fd);
                     c.fd = -1;

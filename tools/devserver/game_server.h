@@ -11,20 +11,21 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace ostra::devserver {
 
 struct GameServerScript {
-    bool splitChallenge = false;        // the challenge in two writes
-    bool junkBeforeChallenge = false;   // bytes before "#"
-    bool challengeWithoutEnd = false;   // no "!" after the challenge
-    bool closeAfterChallenge = false;   // hang up right after greeting
-    QList<QByteArray> afterHandshake;   // raw bytes sent once an answer checks out
+    bool splitChallenge = false;       // the challenge in two writes
+    bool junkBeforeChallenge = false;  // bytes before "#"
+    bool challengeWithoutEnd = false;  // no "!" after the challenge
+    bool closeAfterChallenge = false;  // hang up right after greeting
+    QList<QByteArray> afterHandshake;  // raw bytes sent once an answer checks out
 };
 
 class GameServer {
-public:
+  public:
     GameServer() = default;
     ~GameServer();  // stops the server
     GameServer(const GameServer&) = delete;
@@ -43,11 +44,13 @@ public:
     // "connect", "handshake ok", "handshake failed", "frame <code> <payload>", "disconnect".
     QStringList Log() const;
     int Connections() const;
+    // Also told each log line as it happens (set before Start).
+    std::function<void(const QString&)> onLog;
 
     // A reply frame as the server sends it: the enciphered header, then the body.
     static QByteArray ReplyFrame(int ident, int recog, const QByteArray& body = {});
 
-private:
+  private:
     struct Client {
         int fd = -1;
         QString token;

@@ -18,10 +18,12 @@ using namespace ostra::devserver;
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ostra-devserver [--list DATA.json [--list-port PORT]] [--game [--game-port PORT]]\n"
-                 "  Serves the list service and the game server on 127.0.0.1 (port 0 or none: any\n"
-                 "  free port) and prints \"list http://127.0.0.1:PORT\" and \"game 127.0.0.1:PORT\"\n"
-                 "  once each listens. Ends on SIGINT/SIGTERM.\n";
+    std::cerr
+        << "usage: ostra-devserver [--list DATA.json [--list-port PORT]] [--game [--game-port "
+           "PORT]]\n"
+           "  Serves the list service and the game server on 127.0.0.1 (port 0 or none: any\n"
+           "  free port) and prints \"list http://127.0.0.1:PORT\" and \"game 127.0.0.1:PORT\"\n"
+           "  once each listens. Ends on SIGINT/SIGTERM.\n";
     return 2;
 }
 
@@ -52,6 +54,9 @@ int main(int argc, char** argv) {
 
     GameServer gameServer;
     if (game) {
+        gameServer.onLog = [](const QString& line) {
+            std::cout << "game: " << line.toStdString() << std::endl;
+        };
         if (gameServer.Start(gamePort) < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << gamePort << "\n";
             return 1;
@@ -61,7 +66,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<ListService> list;
     HttpServer http;
     if (!listData.isEmpty()) {
-
         QFile file(listData);
         if (!file.open(QIODevice::ReadOnly)) {
             std::cerr << "ostra-devserver: cannot read " << listData.toStdString() << "\n";
@@ -86,8 +90,7 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
-    while (!g_stop)
-        pause();
+    while (!g_stop) pause();
     http.Stop();
     gameServer.Stop();
     return 0;
