@@ -113,10 +113,14 @@ void TuClientApp::PrintEx2(const QString& Message) {
 void TuClientApp::StartupCheck() {
     FTimer.stop();
     const bool catalogueLoaded = CheckServerInfo();
+    DecideGameDirectory();
     launch::ReadSettingsFile(SettingsPath(), state_);
     FillResolutionList();
-    if (catalogueLoaded && FServerInfo.FEnabledMini)
-        FMiniTimer.start();
+    if (catalogueLoaded) {
+        CreateDesktopShortcut();
+        if (FServerInfo.FEnabledMini)
+            FMiniTimer.start();
+    }
     FAtCheckVer = false;
     platform::Trace(
         QStringLiteral("start-up check done; catalogue %1")

@@ -19,11 +19,13 @@
 #include "core/launcher_view.h"
 #include "core/prompt.h"
 #include "core/server_connect_list.h"
+#include "launch/game_directory.h"
 #include "link/client_socket.h"
 #include "link/frame_buffer.h"
 #include "link/message_coder.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "platform/program_start.h"
 #include "state/launcher_state.h"
 #include "state/status_line.h"
 
@@ -44,6 +46,16 @@ struct ClientAppServices {
     // The addresses of a host name, in the order of its host entry; empty when the lookup fails.
     // Blocks until the lookup returns. Empty function: the system's resolver.
     std::function<QStringList(const QString& host)> lookupHost;
+    // The running launcher's file; empty: this process's executable.
+    QString executablePath;
+    // Where the game directory of each channel is remembered; empty: the user's own store.
+    QString registryFile;
+    // Where the desktop shortcut goes; empty: the user's desktop folder.
+    QString desktopFolder;
+    // Starts the game client; empty: the platform's program start (with the runner for PE files).
+    std::function<platform::StartResult(const QString& program, const QStringList& arguments,
+                                        const QString& workingDirectory)>
+        startProgram;
 };
 
 class TuClientApp : public QObject, public IuApplication {
@@ -94,6 +106,16 @@ class TuClientApp : public QObject, public IuApplication {
     QString ResolveHostIP(const QString& host) const;
     static bool IsIPAddress(const QString& text);
     link::TuClientSocket& ClientSocket() { return FClientSocket; }
+
+    // Game launch.
+    void DecideGameDirectory();
+    void CreateDesktopShortcut();
+    // The launch half of StartGame: checks, record, environment file, client start.
+    void LaunchGame();
+    // Account login (password) whose reply starts the game again.
+    void LoginParam(const QString& account, const QString& password);
+    QStringList& RunningClients() { return g_RunningClients; }
+    const launch::TGamteFileInfo& LauncherFile() const { return launcherFile_; }
 
     // Timers.
     void PhoneCountdownTimer();
@@ -155,6 +177,8 @@ class TuClientApp : public QObject, public IuApplication {
     link::TuClientSocket FClientSocket;
     link::TFrameBuffer frames_;
     link::TMessageCoder FMessageCoder;
+    QStringList g_RunningClients;  // process ids of game clients started
+    launch::TGamteFileInfo launcherFile_;
     QList<QPointer<QThread>> downloads_;
     QTimer FTimer;
     QTimer FMiniTimer;

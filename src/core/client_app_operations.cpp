@@ -12,8 +12,8 @@ void NotAvailable(const char* operation) {
 }
 }  // namespace
 
-void TuClientApp::StartGame() {
-    NotAvailable("StartGame");
+void TuClientApp::LoginParam(const QString&, const QString&) {
+    NotAvailable("LoginParam");
 }
 void TuClientApp::ShowNewAccount() {
     NotAvailable("ShowNewAccount");

@@ -71,6 +71,8 @@ class ILauncherView {
     virtual void SetAccountText(const QString& text) = 0;
     virtual void ClearAccountHelpText() = 0;
     virtual void SetPasswordText(const QString& text) = 0;
+    virtual QString AccountText() const = 0;
+    virtual QString PasswordText() const = 0;
 
     // Every resolution list: replace the entries and select one.
     virtual void FillResolutionLists(const QStringList& entries, int selected) = 0;
@@ -104,6 +106,8 @@ class NullView : public ILauncherView {
     void SetAccountText(const QString&) override {}
     void ClearAccountHelpText() override {}
     void SetPasswordText(const QString&) override {}
+    QString AccountText() const override { return {}; }
+    QString PasswordText() const override { return {}; }
     void FillResolutionLists(const QStringList&, int) override {}
     void ToggleResolutionList() override {}
     bool HasButton(ViewButton) const override { return false; }

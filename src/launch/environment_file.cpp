@@ -68,7 +68,7 @@ QString EnvironmentJsonText(const TEnvironmentInputs& in) {
     json.AddString(QStringLiteral("modlist"), c.sGameAddress);
     json.AddString(QStringLiteral("signkey"), c.sSignKey);
     json.AddString(QStringLiteral("user_name"), login.g_sAccount);
-    json.AddString(QStringLiteral("small_user_name"), in.g_sSmallUserName);
+    json.AddString(QStringLiteral("small_user_name"), in.login.g_sSmallUserName);
     json.AddString(QStringLiteral("user_id"), login.g_sUserId);
     json.AddString(QStringLiteral("original_user_id"), login.g_sOriginalUserId);
     json.AddString(QStringLiteral("token"), login.g_sToken);

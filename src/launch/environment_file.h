@@ -18,8 +18,7 @@ namespace ostra::launch {
 // Everything the full object is made of besides the game state.
 struct TEnvironmentInputs {
     appendix::TLauncherConfig config;
-    state::TLoginState login;
-    QString g_sSmallUserName;  // the sub-account's user name from the login reply
+    state::TLoginState login;  // g_sSmallUserName among them
     qint32 g_nServerId = 0;
     QString g_sResolution;
 };

@@ -28,6 +28,7 @@ struct TLoginState {
     QString g_sOriginalUserId;
     QString g_sUid;
     QString g_sSmallId;
+    QString g_sSmallUserName;
     QString g_sLoginAccount;
     QString g_sLoginPassword;
     QString g_sYxExtend;  // no operation sets it; always sent empty

@@ -40,7 +40,7 @@ TEnvironmentInputs SampleInputs() {
     l.g_sSmallId = QStringLiteral("s9");
     l.g_sExtUid = QStringLiteral("ext");
     l.g_sExtToken = QStringLiteral("et");
-    in.g_sSmallUserName = QStringLiteral("sub\tname");
+    in.login.g_sSmallUserName = QStringLiteral("sub\tname");
     in.g_nServerId = 42;
     in.g_sResolution = QStringLiteral("1280*720");
     return in;

@@ -9,7 +9,7 @@
 namespace ostra::test {
 
 class RecordingView : public core::ILauncherView {
-public:
+  public:
     bool HasMainWindow() const override { return mainWindow; }
     QRect MainWindowGeometry() const override { return geometry; }
     void SetStatusLabels(const QString& text, const QColor& colour) override {
@@ -33,6 +33,8 @@ public:
     void SetAccountText(const QString& t) override { accountText = t; }
     void ClearAccountHelpText() override { accountHelpCleared = true; }
     void SetPasswordText(const QString& t) override { passwordText = t; }
+    QString AccountText() const override { return accountText; }
+    QString PasswordText() const override { return passwordText; }
     void FillResolutionLists(const QStringList& entries, int sel) override {
         resolutionEntries = entries;
         resolutionSelected = sel;
@@ -42,7 +44,9 @@ public:
     void SetButtonEnabled(core::ViewButton b, bool e) override { buttonEnabled[b] = e; }
     void SetButtonCaption(core::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
     QString ButtonHint(core::ViewButton b) const override { return buttonHint.value(b); }
-    void CloseForm(core::ViewForm f) override { formActions << QStringLiteral("close %1").arg(int(f)); }
+    void CloseForm(core::ViewForm f) override {
+        formActions << QStringLiteral("close %1").arg(int(f));
+    }
     void EnableFormSubmit(core::ViewForm f) override {
         formActions << QStringLiteral("enable %1").arg(int(f));
     }

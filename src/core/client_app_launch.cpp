@@ -1,0 +1,118 @@
+// The controller's game launch: the game directory, the desktop shortcut, and starting the game
+// client with its launch record and environment file.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "core/client_app.h"
+#include "launch/client_type.h"
+#include "launch/environment_file.h"
+#include "launch/launch_record.h"
+#include "platform/termination.h"
+#include "platform/trace.h"
+
+namespace ostra::core {
+
+using state::mtError;
+
+namespace {
+
+QString OrDefault(const QString& value, const QString& fallback) {
+    return value.isEmpty() ? fallback : value;
+}
+
+}  // namespace
+
+void TuClientApp::DecideGameDirectory() {
+    const auto& record = state_.g_ConfigRecord;
+    launch::GameDirectoryInputs in;
+    in.executablePath =
+        OrDefault(services_.executablePath, QCoreApplication::applicationFilePath());
+    in.gameType = state_.game.g_sGameType;
+    in.appName = record.sAppName;
+    in.channel = record.nGMChannel;
+    const launch::GameDirectoryResult result =
+        launch::DecideGameDirectory(in, launch::RegistryStore(services_.registryFile));
+    launcherFile_ = result.launcher;
+    state_.game.g_sVornPath = result.g_sVornPath;
+    platform::Trace(QStringLiteral("game directory: %1%2")
+                        .arg(result.g_sVornPath, result.insideClient
+                                                     ? QStringLiteral(" (the launcher's own)")
+                                                     : QString()));
+}
+
+void TuClientApp::CreateDesktopShortcut() {
+    // The operator's create-shortcut flag decides whether the player gets one.
+    if (!FServerInfo.FCreateShortCut || state_.game.g_sVornPath.isEmpty())
+        return;
+    const QString title = state_.g_ConfigRecord.sAppName;
+    if (title.isEmpty())
+        return;
+    const QString desktop = OrDefault(
+        services_.desktopFolder, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    launch::CreateDesktopShortcut(desktop, state_.game.g_sVornPath + title + QStringLiteral(".exe"),
+                                  title);
+}
+
+void TuClientApp::StartGame() {
+    auto& login = state_.login;
+    if (!login.g_sUserId.isEmpty()) {
+        LaunchGame();
+        return;
+    }
+    login.g_sLoginAccount = view_->AccountText();
+    login.g_sLoginPassword = view_->PasswordText();
+    const auto box = [this](const QString& text) {
+        services_.prompt->MessageBox(QStringLiteral("提示"), text, PromptIcon::Error,
+                                     PromptButtons::Ok);
+    };
+    if (login.g_sLoginAccount.isEmpty())
+        box(QStringLiteral("用户名不能为空！"));
+    else if (login.g_sLoginPassword.isEmpty())
+        box(QStringLiteral("密码不能为空！"));
+    else
+        LoginParam(login.g_sLoginAccount, login.g_sLoginPassword);
+}
+
+void TuClientApp::LaunchGame() {
+    const auto box = [this](const QString& text) {
+        services_.prompt->MessageBox(QStringLiteral("提示"), text, PromptIcon::Error,
+                                     PromptButtons::Ok);
+    };
+    if (state_.selection.g_nServerId == 0) {
+        box(QStringLiteral("请先选择游戏区！"));
+        return;
+    }
+    const QString exeName = launch::ClientExecutableName(state_.game.g_sGameType);
+    const QString exe = state_.game.g_sVornPath + exeName;
+    if (!QFileInfo(exe).isFile()) {
+        Print(mtError, QStringLiteral("客户端文件“%1”不存在，无法启动游戏").arg(exeName));
+        return;
+    }
+    if (g_RunningClients.size() >= FServerInfo.FMaxClient) {
+        box(QStringLiteral("不可打开更多的客户端！"));
+        return;
+    }
+    const launch::TLaunchRecord record =
+        launch::MakeLaunchRecord(state_.selection, state_.settings, FServerInfo);
+    QString error;
+    if (!launch::WriteEnvironmentFile(state_.game, launch::MakeEnvironmentInputs(state_), &error)) {
+        // The client would start without its environment: the start ends with the system's
+        // reason, and the player, still logged in, can try again.
+        services_.prompt->MessageBox(Title(), error, PromptIcon::Error, PromptButtons::Ok);
+        return;
+    }
+    state_.login.g_sUserId.clear();
+    const QString text = launch::EncryptedLaunchRecordText(record);
+    const platform::StartResult started =
+        services_.startProgram ? services_.startProgram(exe, {text}, state_.game.g_sVornPath)
+                               : platform::StartProgram(exe, {text}, state_.game.g_sVornPath);
+    if (!started.ok) {
+        Print(mtError, QStringLiteral("游戏启动失败.Error:") + QString::number(started.error));
+        return;
+    }
+    platform::Trace(QStringLiteral("game client started: process %1").arg(started.pid));
+    platform::RequestTermination();
+}
+
+}  // namespace ostra::core
