@@ -97,7 +97,7 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
         if (IsFile(target)) {
             const platform::FileVersionTexts theirs =
                 platform::ReadFileDescriptionAndVersion(target);
-            if (theirs.description != QLatin1String(kLauncherFileDescription) ||
+            if (theirs.description != QString::fromUtf8(kLauncherFileDescription) ||
                 CompareVersion(r.launcher.Version, theirs.version) == 1)
                 CopyOver(in.executablePath, target);
         } else {
