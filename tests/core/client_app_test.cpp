@@ -146,6 +146,26 @@ TEST_F(ClientAppTest, MainPathFillsTheTree) {
     EXPECT_EQ(view_.resolutionSelected, 8);
 }
 
+TEST_F(ClientAppTest, AServerListArrivingWhileTheCheckStillRuns) {
+    // The transfer finishes at once, in the middle of the mod-list request that started it.
+    core::ClientAppServices services{
+        &clock_, &http_, &prompt_, [this] { return record_; },
+        [this](const QUrl& url, QObject*, catalogue::ServerListCallbacks callbacks) -> QThread* {
+            callbacks.started();
+            callbacks.finished(http_.Get(url, {}).body);
+            return nullptr;
+        }};
+    core::TuClientApp app(services);
+    app.SetView(&view_);
+    app.StartupCheck();
+    EXPECT_FALSE(app.CheckVer());
+    // Loaded once, kept: nothing later in the check cleared it.
+    EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
+    EXPECT_EQ(view_.statusLines, QStringList({"开始请求服务器列表信息", "服务器列表信息获取完毕",
+                                              "更新登陆器列表完成..."}));
+    EXPECT_EQ(app.ServerInfo().FServerList.Count(), 4);
+}
+
 TEST_F(ClientAppTest, WithoutARememberedServerTheFirstIsSelected) {
     auto app = Make();
     app->StartupCheck();
