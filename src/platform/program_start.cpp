@@ -44,35 +44,7 @@ StartResult StartProgram(const QString& program, const QStringList& arguments,
             return {false, 0, ENOEXEC};
         argv = runner + argv;
     }
-    // The runner is looked up on PATH; the program itself is a full path.
-    QString executable = argv.first();
-    if (!executable.contains(u'/')) {
-        executable = QStandardPaths::findExecutable(executable);
-        if (executable.isEmpty())
-            return {false, 0, ENOENT};
-    }
-    std::vector<QByteArray> storage;
-    storage.push_back(QFile::encodeName(executable));
-    for (qsizetype i = 1; i < argv.size(); ++i) storage.push_back(argv[i].toLocal8Bit());
-    std::vector<char*> raw;
-    for (QByteArray& s : storage) raw.push_back(s.data());
-    raw.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray dir = QFile::encodeName(workingDirectory);
-    if (!workingDirectory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, raw[0], &actions, &attr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0)
-        return {false, 0, rc};
-    return {true, pid, 0};
+    return Spawn(argv, workingDirectory);
 }
 
 }  // namespace ostra::platform

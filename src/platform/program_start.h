@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/process.h"
+
 namespace ostra::platform {
 
 bool IsPeFile(const QString& path);
@@ -13,12 +15,6 @@ bool IsPeFile(const QString& path);
 // The runner: "Command" of section "Runner" in "<configuration folder>/ostra/launcher.ini",
 // split at blanks into program and arguments; "wine" when the file does not say.
 QStringList RunnerCommand();
-
-struct StartResult {
-    bool ok = false;
-    qint64 pid = 0;
-    int error = 0;  // errno when the process could not be created
-};
 
 // Starts `program` with `arguments` in `workingDirectory`, detached in a session of its own.
 StartResult StartProgram(const QString& program, const QStringList& arguments,

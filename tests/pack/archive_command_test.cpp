@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_run.h"
+
 #include "pack/pack_cli.h"
 #include "support/temp_dir.h"
 
@@ -25,17 +27,12 @@ struct Outcome {
 };
 
 Outcome Archive(const QStringList& args) {
-    QBuffer inBuf, outBuf, errBuf;
-    inBuf.open(QIODevice::ReadOnly);
-    outBuf.open(QIODevice::WriteOnly);
-    errBuf.open(QIODevice::WriteOnly);
-    Outcome run{
-        ostra::pack::RunPack(QStringList{"archive"} + args, {inBuf, outBuf, errBuf}), {}, {}};
-    for (const QByteArray& line : outBuf.data().split('\n')) {
+    const ostra::test::PackRun result = ostra::test::RunPackCommand(QStringList{"archive"} + args);
+    Outcome run{result.code, {}, result.err};
+    for (const QByteArray& line : result.out.split('\n')) {
         if (!line.isEmpty())
             run.lines << QJsonDocument::fromJson(line).object();
     }
-    run.err = errBuf.data();
     return run;
 }
 

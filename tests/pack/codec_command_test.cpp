@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_run.h"
+
 #include "appendix/passphrase_codec.h"
 #include "appendix/xxtea_codec.h"
 #include "pack/pack_cli.h"
@@ -11,13 +13,8 @@ using namespace ostra;
 namespace {
 
 std::pair<int, QByteArray> Codec(const QStringList& args, const QByteArray& input = {}) {
-    QByteArray in = input;
-    QBuffer inBuf(&in), outBuf, errBuf;
-    inBuf.open(QIODevice::ReadOnly);
-    outBuf.open(QIODevice::WriteOnly);
-    errBuf.open(QIODevice::WriteOnly);
-    int code = pack::RunPack(QStringList{"codec"} + args, {inBuf, outBuf, errBuf});
-    return {code, outBuf.data()};
+    const test::PackRun run = test::RunPackCommand(QStringList{"codec"} + args, input);
+    return {run.code, run.out};
 }
 
 }  // namespace

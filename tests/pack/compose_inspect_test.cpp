@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_run.h"
+
 #include "appendix/exe_appendix.h"
 #include "appendix/skin_data.h"
 #include "pack/pack_cli.h"
@@ -16,20 +18,10 @@ using ostra::test::TempDir;
 
 namespace {
 
-struct PackRun {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
+using test::PackRun;
 
-PackRun Pack(const QStringList& args, const QByteArray& input = {}) {
-    QByteArray in = input;
-    QBuffer inBuf(&in), outBuf, errBuf;
-    inBuf.open(QIODevice::ReadOnly);
-    outBuf.open(QIODevice::WriteOnly);
-    errBuf.open(QIODevice::WriteOnly);
-    int code = pack::RunPack(args, {inBuf, outBuf, errBuf});
-    return {code, outBuf.data(), errBuf.data()};
+PackRun Pack(const QStringList& args) {
+    return test::RunPackCommand(args);
 }
 
 constexpr char kConfig[] = R"({

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_run.h"
+
 #include "launch/environment_file.h"
 #include "launch/launch_record.h"
 #include "pack/pack_cli.h"
@@ -13,19 +15,10 @@ using namespace ostra;
 
 namespace {
 
-struct Outcome {
-    int code;
-    QByteArray out, err;
-};
+using Outcome = test::PackRun;
 
 Outcome LaunchCodec(const QStringList& args) {
-    QByteArray in;
-    QBuffer inBuf(&in), outBuf, errBuf;
-    inBuf.open(QIODevice::ReadOnly);
-    outBuf.open(QIODevice::WriteOnly);
-    errBuf.open(QIODevice::WriteOnly);
-    const int code = pack::RunPack(QStringList{"codec"} + args, {inBuf, outBuf, errBuf});
-    return {code, outBuf.data(), errBuf.data()};
+    return test::RunPackCommand(QStringList{"codec"} + args);
 }
 
 }  // namespace

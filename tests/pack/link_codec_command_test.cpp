@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_run.h"
+
 #include "link/message_coder.h"
 #include "pack/pack_cli.h"
 
@@ -10,19 +12,10 @@ using namespace ostra;
 
 namespace {
 
-struct Outcome {
-    int code;
-    QByteArray out, err;
-};
+using Outcome = test::PackRun;
 
 Outcome LinkCodec(const QStringList& args, const QByteArray& input = {}) {
-    QByteArray in = input;
-    QBuffer inBuf(&in), outBuf, errBuf;
-    inBuf.open(QIODevice::ReadOnly);
-    outBuf.open(QIODevice::WriteOnly);
-    errBuf.open(QIODevice::WriteOnly);
-    const int code = pack::RunPack(QStringList{"codec"} + args, {inBuf, outBuf, errBuf});
-    return {code, outBuf.data(), errBuf.data()};
+    return test::RunPackCommand(QStringList{"codec"} + args, input);
 }
 
 }  // namespace

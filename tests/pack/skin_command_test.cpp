@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_run.h"
+
 #include "pack/pack_cli.h"
 #include "support/temp_dir.h"
 
@@ -12,20 +14,10 @@ using ostra::test::TempDir;
 
 namespace {
 
-struct PackRun {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
+using test::PackRun;
 
 PackRun Skin(const QStringList& args) {
-    QByteArray in;
-    QBuffer inBuf(&in), outBuf, errBuf;
-    inBuf.open(QIODevice::ReadOnly);
-    outBuf.open(QIODevice::WriteOnly);
-    errBuf.open(QIODevice::WriteOnly);
-    int code = pack::RunPack(QStringList{"skin"} + args, {inBuf, outBuf, errBuf});
-    return {code, outBuf.data(), errBuf.data()};
+    return test::RunPackCommand(QStringList{"skin"} + args);
 }
 
 constexpr char kSkin[] = R"(object MainForm: TuForm
