@@ -1,5 +1,8 @@
 #include "catalogue/server_info.h"
 
+#include "appendix/xxtea_codec.h"
+#include "platform/ansi_text.h"
+
 namespace ostra::catalogue {
 
 void TServerInfo::Clear() {
@@ -61,6 +64,17 @@ int TServerInfo::CountOf(TutDownType type) const {
     int n = 0;
     for (const TUpdateItem& item : FUpdateItems) n += item.FDownType == type ? 1 : 0;
     return n;
+}
+
+QString DecipherServerListText(const QString& received, bool isEncrypt) {
+    if (!isEncrypt)
+        return received;
+    const QByteArray bytes = QByteArray::fromBase64(received.toLatin1());
+    const QByteArray marker = appendix::XxteaMarker();
+    if (!bytes.startsWith(marker))
+        return received;
+    return platform::FromAnsi(
+        appendix::XxteaDecrypt(bytes.mid(marker.size()), appendix::LauncherXxteaKey()));
 }
 
 }  // namespace ostra::catalogue

@@ -62,4 +62,9 @@ class TServerInfo {
 
 inline constexpr char kDefaultResFolder[] = "OstraResource\\";
 
+// The server-list text as received, deciphered when the mod information says lists come
+// enciphered (Base64 of the marker and the XXTEA ciphertext of the list's ANSI bytes). A text
+// without the marker stays as it is; one that does not decipher becomes empty.
+QString DecipherServerListText(const QString& received, bool isEncrypt);
+
 }  // namespace ostra::catalogue

@@ -1,9 +1,7 @@
 // The controller's catalogue check: the list service with its fallbacks, the server-list load,
 // and the server tree and notice page built from the catalogue.
-#include "appendix/xxtea_codec.h"
 #include "core/client_app.h"
 #include "launch/settings_file.h"
-#include "platform/ansi_text.h"
 #include "platform/trace.h"
 
 namespace ostra::core {
@@ -62,14 +60,7 @@ bool TuClientApp::CheckServerInfo() {
 }
 
 bool TuClientApp::LoadServerInfoString(const QString& received) {
-    QString text = received;
-    if (FServerInfo.FModinfo.FisEncrypt) {
-        const QByteArray bytes = QByteArray::fromBase64(received.toLatin1());
-        const QByteArray marker = appendix::XxteaMarker();
-        if (bytes.startsWith(marker))
-            text = platform::FromAnsi(
-                appendix::XxteaDecrypt(bytes.mid(marker.size()), appendix::LauncherXxteaKey()));
-    }
+    const QString text = catalogue::DecipherServerListText(received, FServerInfo.FModinfo.FisEncrypt);
     const bool result = FServerInfo.LoadServerListFromJSONString(text);
     launch::ApplyCatalogueDefaults(FServerInfo, state_.settings);
     launch::ReadSettingsFile(SettingsPath(), state_);
