@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,9 @@ enum class ViewButton {
     Repair,
     Kit
 };
+
+// The account forms, each bound to its model in account/.
+enum class AccountForm { NewAccount, PhoneRegAccount, ChangePassword, GetBackPassword, RealName };
 
 class ILauncherView {
   public:
@@ -77,6 +82,19 @@ class ILauncherView {
     virtual void SetButtonEnabled(ViewButton button, bool enabled) = 0;
     virtual void SetButtonCaption(ViewButton button, const QString& caption) = 0;
     virtual QString ButtonHint(ViewButton button) const = 0;
+
+    // What the player typed in the account and password edits (as typed, not trimmed).
+    virtual QString AccountText() const = 0;
+    virtual QString PasswordText() const = 0;
+    // The login switch: checked means password login, unchecked phone-code login.
+    virtual bool HasLoginExchange() const = 0;
+    virtual bool LoginExchangeChecked() const = 0;
+    virtual void SetButtonVisible(ViewButton button, bool visible) = 0;
+    // An account form's size; empty when the window has no such form.
+    virtual QSize AccountFormSize(AccountForm form) const = 0;
+    // Shows the form with its top-left corner at `topLeft` (screen coordinates). The modal ones
+    // (password change, recovery, real name) return when the form is closed.
+    virtual void ShowAccountForm(AccountForm form, const QPoint& topLeft) = 0;
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.
@@ -103,6 +121,13 @@ class NullView : public ILauncherView {
     void SetButtonEnabled(ViewButton, bool) override {}
     void SetButtonCaption(ViewButton, const QString&) override {}
     QString ButtonHint(ViewButton) const override { return {}; }
+    QString AccountText() const override { return {}; }
+    QString PasswordText() const override { return {}; }
+    bool HasLoginExchange() const override { return false; }
+    bool LoginExchangeChecked() const override { return true; }
+    void SetButtonVisible(ViewButton, bool) override {}
+    QSize AccountFormSize(AccountForm) const override { return {}; }
+    void ShowAccountForm(AccountForm, const QPoint&) override {}
 };
 
 }  // namespace ostra::core

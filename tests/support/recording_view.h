@@ -4,12 +4,14 @@
 
 #include <QMap>
 
+#include <functional>
+
 #include "core/launcher_view.h"
 
 namespace ostra::test {
 
 class RecordingView : public core::ILauncherView {
-public:
+  public:
     bool HasMainWindow() const override { return mainWindow; }
     QRect MainWindowGeometry() const override { return geometry; }
     void SetStatusLabels(const QString& text, const QColor& colour) override {
@@ -42,10 +44,27 @@ public:
     void SetButtonEnabled(core::ViewButton b, bool e) override { buttonEnabled[b] = e; }
     void SetButtonCaption(core::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
     QString ButtonHint(core::ViewButton b) const override { return buttonHint.value(b); }
+    QString AccountText() const override { return accountText; }
+    QString PasswordText() const override { return passwordText; }
+    bool HasLoginExchange() const override { return loginExchange; }
+    bool LoginExchangeChecked() const override { return loginExchangeChecked; }
+    void SetButtonVisible(core::ViewButton b, bool v) override { buttonVisible[b] = v; }
+    QSize AccountFormSize(core::AccountForm form) const override {
+        return forms ? formSize.value(form, QSize(300, 200)) : QSize();
+    }
+    // A modal form runs `onShowForm` before returning, as the player would act on it.
+    void ShowAccountForm(core::AccountForm form, const QPoint& topLeft) override {
+        shownForms.append({form, topLeft});
+        if (onShowForm)
+            onShowForm(form);
+    }
 
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
-         buttons = true;
+         buttons = true, loginExchange = true, forms = true;
+    bool loginExchangeChecked = true;
+    QMap<core::AccountForm, QSize> formSize;
+    std::function<void(core::AccountForm)> onShowForm;
     int treeImages = 2;
     QRect geometry{100, 100, 867, 461};
 
@@ -65,6 +84,8 @@ public:
     QMap<core::ViewButton, bool> buttonEnabled;
     QMap<core::ViewButton, QString> buttonCaption;
     QMap<core::ViewButton, QString> buttonHint;
+    QMap<core::ViewButton, bool> buttonVisible;
+    QList<std::pair<core::AccountForm, QPoint>> shownForms;
 };
 
 }  // namespace ostra::test
