@@ -82,6 +82,10 @@ TAccountReply TAccountService::Post(const QString& url, const QStringList& param
         result.error = QStringLiteral("not an http or https address: %1").arg(url);
     } else {
         // The transfer's own time-outs bound the wait; the window keeps painting meanwhile.
+        struct InRequest {
+            bool& flag;
+            ~InRequest() { flag = false; }
+        } inRequest{inRequest_ = true};
         result = http_.PostForm(address, FormBody(params), platform::HttpOptions{});
     }
     TAccountReply reply = ReadAccountReply(result);

@@ -50,6 +50,8 @@ class TAccountService {
                     QString host = DefaultAccountHost());
 
     const QString& Host() const { return host_; }
+    // A request is under way: its transfer runs a local event loop in which timers still fire.
+    bool InRequest() const { return inRequest_; }
 
     // Posts and applies the envelope: true with the data's JSON text in ResultStr on success;
     // otherwise the envelope's box (titled "提示") or nothing, and false.
@@ -66,6 +68,7 @@ class TAccountService {
     core::IPrompt& prompt_;
     state::TLoginState& login_;
     QString host_;
+    bool inRequest_ = false;
 };
 
 }  // namespace ostra::account

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 #include "core/prompt.h"
 
@@ -45,6 +46,18 @@ class TFormModel {
         Showing = false;
         if (wasShowing && events.closed)
             events.closed();
+    }
+    // A closing that empties `fields` and enables `buttons` first.
+    void EmptyAndHide(std::initializer_list<QString*> fields,
+                      std::initializer_list<bool*> buttons) {
+        for (QString* field : fields) field->clear();
+        for (bool* enabled : buttons) *enabled = true;
+        Changed();
+        Hide();
+    }
+    void Enable(bool& button) {
+        button = true;
+        Changed();
     }
     // An input check's box (OK, no icon); the focus goes to `control` when one is named.
     bool Refuse(const QString& title, const QString& text, const QString& control = {}) {

@@ -228,9 +228,9 @@ void TLoginFlow::QrQueryTimer() {
         Call(hooks_.setQueryTimer, false);
         return;
     }
-    // A tick that comes while a login or a result is being handled (a box or the real-name
-    // form is open) waits for the next one.
-    if (busy_ || realNameOpen_)
+    // A tick that comes while another request is under way, or while a login or a result is
+    // being handled (a box or the real-name form is open), waits for the next one.
+    if (busy_ || realNameOpen_ || service_.InRequest())
         return;
     LoginQueryQQandWXQuery();
 }

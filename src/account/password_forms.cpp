@@ -9,9 +9,6 @@ const QString kTitle = QStringLiteral("提示");
 
 }  // namespace
 
-TChangePasswordForm::TChangePasswordForm(core::IPrompt& prompt, TAccountOperations& operations)
-    : TFormModel(prompt), operations_(operations) {}
-
 bool TChangePasswordForm::CheckInput() {
     if (Trimmed(edtID).isEmpty())
         return Refuse(kTitle, QStringLiteral("帐号必须输入"));
@@ -38,20 +35,8 @@ void TChangePasswordForm::btnOKClick() {
 }
 
 void TChangePasswordForm::Close() {
-    for (QString* field : {&edtID, &edtOld, &edtNew, &edtNew1}) field->clear();
-    btnOKEnabled = true;
-    BitBtn2Enabled = true;
-    Changed();
-    Hide();
+    EmptyAndHide({&edtID, &edtOld, &edtNew, &edtNew1}, {&btnOKEnabled, &BitBtn2Enabled});
 }
-
-void TChangePasswordForm::EnableOK() {
-    btnOKEnabled = true;
-    Changed();
-}
-
-TGetBackPasswordForm::TGetBackPasswordForm(core::IPrompt& prompt, TAccountOperations& operations)
-    : TFormModel(prompt), operations_(operations) {}
 
 bool TGetBackPasswordForm::CheckInput() {
     const std::pair<const QString*, const char*> checks[] = {
@@ -73,16 +58,8 @@ void TGetBackPasswordForm::btnOKClick() {
 }
 
 void TGetBackPasswordForm::Close() {
-    for (QString* field : {&edtID, &edBtd, &edQ1, &edA1, &edQ2, &edA2, &edPwd}) field->clear();
-    btnOKEnabled = true;
-    BitBtn2Enabled = true;
-    Changed();
-    Hide();
-}
-
-void TGetBackPasswordForm::EnableOK() {
-    btnOKEnabled = true;
-    Changed();
+    EmptyAndHide({&edtID, &edBtd, &edQ1, &edA1, &edQ2, &edA2, &edPwd},
+                 {&btnOKEnabled, &BitBtn2Enabled});
 }
 
 TRealNameForm::TRealNameForm(state::TLauncherState& state, core::IPrompt& prompt,

@@ -11,44 +11,51 @@
 
 namespace ostra::account {
 
-class TChangePasswordForm : public TFormModel {
+// The modal password forms: a submit button "提交" (btnOK) that a refused request leaves
+// disabled until the form is closed or the game server enables it, and "取消" (BitBtn2).
+class TSubmitForm : public TFormModel {
   public:
-    TChangePasswordForm(core::IPrompt& prompt, TAccountOperations& operations);
-
-    QString edtID, edtOld, edtNew, edtNew1;
     bool btnOKEnabled = true;
     bool BitBtn2Enabled = true;
 
-    bool CheckInput();
-    // "提交": a refused change leaves the button disabled until the form is closed.
-    void btnOKClick();
+    virtual bool CheckInput() = 0;
+    virtual void btnOKClick() = 0;
     void BitBtn2Click() { Close(); }
-    // Closing empties the four edits and enables both buttons.
-    void Close();
-    // The game server may re-enable the submit button.
-    void EnableOK();
+    // Closing empties the edits and enables both buttons.
+    virtual void Close() = 0;
+    void EnableOK() { Enable(btnOKEnabled); }
 
-  private:
+  protected:
+    TSubmitForm(core::IPrompt& prompt, TAccountOperations& operations)
+        : TFormModel(prompt), operations_(operations) {}
+    virtual ~TSubmitForm() = default;
+
     TAccountOperations& operations_;
 };
 
-class TGetBackPasswordForm : public TFormModel {
+class TChangePasswordForm : public TSubmitForm {
   public:
-    TGetBackPasswordForm(core::IPrompt& prompt, TAccountOperations& operations);
+    TChangePasswordForm(core::IPrompt& prompt, TAccountOperations& operations)
+        : TSubmitForm(prompt, operations) {}
+
+    QString edtID, edtOld, edtNew, edtNew1;
+
+    bool CheckInput() override;
+    void btnOKClick() override;
+    void Close() override;
+};
+
+class TGetBackPasswordForm : public TSubmitForm {
+  public:
+    TGetBackPasswordForm(core::IPrompt& prompt, TAccountOperations& operations)
+        : TSubmitForm(prompt, operations) {}
 
     QString edtID, edBtd, edQ1, edA1, edQ2, edA2, edPwd;
-    bool btnOKEnabled = true;
-    bool BitBtn2Enabled = true;
 
-    bool CheckInput();
-    void btnOKClick();
-    void BitBtn2Click() { Close(); }
-    // Closing empties the seven edits and enables both buttons.
-    void Close();
-    void EnableOK();
-
-  private:
-    TAccountOperations& operations_;
+    bool CheckInput() override;
+    // Hands the texts to the recovery operation, which sends nothing.
+    void btnOKClick() override;
+    void Close() override;
 };
 
 class TRealNameForm : public TFormModel {

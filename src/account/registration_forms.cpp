@@ -78,16 +78,8 @@ void TNewAccountForm::RegisterAccount() {
 }
 
 void TNewAccountForm::Close() {
-    for (QString* field : {&edID, &edPwd, &edPwd1, &edName, &edQ1, &edA1}) field->clear();
-    sbOKEnabled = true;
-    BtnCancelEnabled = true;
-    Changed();
-    Hide();
-}
-
-void TNewAccountForm::EnableOK() {
-    sbOKEnabled = true;
-    Changed();
+    EmptyAndHide({&edID, &edPwd, &edPwd1, &edName, &edQ1, &edA1},
+                 {&sbOKEnabled, &BtnCancelEnabled});
 }
 
 TPhoneRegAccountForm::TPhoneRegAccountForm(core::IPrompt& prompt, platform::IClock& clock,

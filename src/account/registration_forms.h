@@ -37,7 +37,7 @@ class TNewAccountForm : public TFormModel {
     // Closing empties the fields (all but the identity card) and enables both buttons.
     void Close();
     // The game server may re-enable the submit button.
-    void EnableOK();
+    void EnableOK() { Enable(sbOKEnabled); }
 
   private:
     state::TLauncherState& state_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "account/account_forms.h"
 #include "account/account_operations.h"
@@ -21,6 +22,25 @@
 #include "support/recording_view.h"
 
 namespace ostra::test {
+
+// The real transfer, with a hook that runs once inside the next post, as a timer that fires
+// while the transfer's event loop runs would.
+class HookedHttp : public platform::IHttpClient {
+  public:
+    platform::HttpResult Get(const QUrl& url, const platform::HttpOptions& o) override {
+        return real_.Get(url, o);
+    }
+    platform::HttpResult PostForm(const QUrl& url, const QByteArray& body,
+                                  const platform::HttpOptions& o) override {
+        if (duringPost)
+            std::exchange(duringPost, {})();
+        return real_.PostForm(url, body, o);
+    }
+    std::function<void()> duringPost;
+
+  private:
+    platform::QtHttpClient real_;
+};
 
 inline state::TLauncherState SampleState() {
     state::TLauncherState s;
@@ -96,7 +116,7 @@ class AccountServiceTest : public ::testing::Test {
     state::TLauncherState state_ = SampleState();
     devserver::HttpServer http_;
     std::unique_ptr<devserver::AccountService> server_;
-    platform::QtHttpClient client_;
+    HookedHttp client_;
     RecordingPrompt prompt_;
     RecordingView view_;
     FakeClock clock_;

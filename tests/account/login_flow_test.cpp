@@ -214,3 +214,19 @@ TEST_F(LoginFlowTest, OneRealNameFormAndOneResultAtATime) {
     EXPECT_TRUE(state_.login.g_sUserId.isEmpty());
     EXPECT_EQ(gamesStarted, 0);
 }
+
+TEST_F(LoginFlowTest, APollingTickDuringAnotherRequestWaitsForTheNextOne) {
+    login_->LoginQueryQQandWXUrl(kThirdLoginWeiXin);
+    ASSERT_TRUE(queryTimer);
+    client_.duringPost = [this] {
+        clock_.Advance(3000);
+        login_->QrQueryTimer();
+    };
+    Type("alice", "pw-alice");
+    login_->StartGameLogin();
+    EXPECT_EQ(gamesStarted, 1);
+    EXPECT_EQ(Requests("/v1/get_third_login_result"), 0);
+    clock_.Advance(3000);
+    login_->QrQueryTimer();
+    EXPECT_EQ(Requests("/v1/get_third_login_result"), 1);
+}
