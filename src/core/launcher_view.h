@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,9 @@ enum class ViewButton {
     Repair,
     Kit
 };
+
+// The account forms, each bound to its model in account/.
+enum class AccountForm { NewAccount, PhoneRegAccount, ChangePassword, GetBackPassword, RealName };
 
 class ILauncherView {
   public:
@@ -86,6 +91,15 @@ class ILauncherView {
     // The account forms: close one, or enable its submit button ("确定" or "提交").
     virtual void CloseForm(ViewForm form) = 0;
     virtual void EnableFormSubmit(ViewForm form) = 0;
+    // The login switch: checked means password login, unchecked phone-code login.
+    virtual bool HasLoginExchange() const = 0;
+    virtual bool LoginExchangeChecked() const = 0;
+    virtual void SetButtonVisible(ViewButton button, bool visible) = 0;
+    // An account form's size; empty when the window has no such form.
+    virtual QSize AccountFormSize(AccountForm form) const = 0;
+    // Shows the form with its top-left corner at `topLeft` (screen coordinates). The modal ones
+    // (password change, recovery, real name) return when the form is closed.
+    virtual void ShowAccountForm(AccountForm form, const QPoint& topLeft) = 0;
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.
@@ -116,6 +130,11 @@ class NullView : public ILauncherView {
     QString ButtonHint(ViewButton) const override { return {}; }
     void CloseForm(ViewForm) override {}
     void EnableFormSubmit(ViewForm) override {}
+    bool HasLoginExchange() const override { return false; }
+    bool LoginExchangeChecked() const override { return true; }
+    void SetButtonVisible(ViewButton, bool) override {}
+    QSize AccountFormSize(AccountForm) const override { return {}; }
+    void ShowAccountForm(AccountForm, const QPoint&) override {}
 };
 
 }  // namespace ostra::core

@@ -31,7 +31,19 @@ struct TLoginState {
     QString g_sSmallUserName;
     QString g_sLoginAccount;
     QString g_sLoginPassword;
-    QString g_sYxExtend;  // no operation sets it; always sent empty
+    QString g_sYxExtend;              // no operation sets it; always sent empty
+    bool g_boLoginByPassword = true;  // the login switch: password, or a code by text message
+    QString g_sUserToken;
+    QString g_sSmallUserName;
+    // A credential the service handed out, and the account it came with: while one is kept, a
+    // refused request is answered silently once (the credential is dropped instead).
+    QString g_sLoginCredential;
+    QString g_sCredentialAccount;
+    // What the last phone-code request brought back.
+    QString g_sCodeType;
+    QString g_sSessionId;
+    QString g_sPhoneToken;
+    QString g_sQueryKey;  // the QR login being polled
 };
 
 // The game client's kind and folder.
@@ -55,6 +67,14 @@ struct TSettingsState {
     QString g_sServerListCache;
 };
 
+// What the account service is told about this machine; computed once at start-up.
+struct TMachineState {
+    QString g_sOSName;
+    QString g_sDeviceId;  // 32 hexadecimal digits, or empty when it could not be computed
+    QString g_sDeviceName;
+    QString g_sEquipmentNum;
+};
+
 // Everything above, plus the configuration record of the running launcher.
 struct TLauncherState {
     appendix::TLauncherConfig g_ConfigRecord;
@@ -63,6 +83,7 @@ struct TLauncherState {
     TGameState game;
     TSettingsState settings;
     bool g_boTreeFilled = false;
+    TMachineState machine;
 };
 
 }  // namespace ostra::state

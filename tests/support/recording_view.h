@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 #include "core/launcher_view.h"
 
 namespace ostra::test {
@@ -50,10 +52,25 @@ class RecordingView : public core::ILauncherView {
     void EnableFormSubmit(core::ViewForm f) override {
         formActions << QStringLiteral("enable %1").arg(int(f));
     }
+    bool HasLoginExchange() const override { return loginExchange; }
+    bool LoginExchangeChecked() const override { return loginExchangeChecked; }
+    void SetButtonVisible(core::ViewButton b, bool v) override { buttonVisible[b] = v; }
+    QSize AccountFormSize(core::AccountForm form) const override {
+        return forms ? formSize.value(form, QSize(300, 200)) : QSize();
+    }
+    // A modal form runs `onShowForm` before returning, as the player would act on it.
+    void ShowAccountForm(core::AccountForm form, const QPoint& topLeft) override {
+        shownForms.append({form, topLeft});
+        if (onShowForm)
+            onShowForm(form);
+    }
 
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
-         buttons = true;
+         buttons = true, loginExchange = true, forms = true;
+    bool loginExchangeChecked = true;
+    QMap<core::AccountForm, QSize> formSize;
+    std::function<void(core::AccountForm)> onShowForm;
     int treeImages = 2;
     QRect geometry{100, 100, 867, 461};
 
@@ -74,6 +91,8 @@ class RecordingView : public core::ILauncherView {
     QMap<core::ViewButton, QString> buttonCaption;
     QMap<core::ViewButton, QString> buttonHint;
     QStringList formActions;
+    QMap<core::ViewButton, bool> buttonVisible;
+    QList<std::pair<core::AccountForm, QPoint>> shownForms;
 };
 
 }  // namespace ostra::test

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "devserver/account_service_server.h"
 #include "devserver/game_server.h"
 #include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
@@ -19,37 +21,72 @@ namespace {
 
 int Usage() {
     std::cerr
-        << "usage: ostra-devserver [--list DATA.json [--list-port PORT]] [--game [--game-port "
-           "PORT]]\n"
-           "  Serves the list service and the game server on 127.0.0.1 (port 0 or none: any\n"
-           "  free port) and prints \"list http://127.0.0.1:PORT\" and \"game 127.0.0.1:PORT\"\n"
-           "  once each listens. Ends on SIGINT/SIGTERM.\n";
+        << "usage: ostra-devserver [--list DATA.json [--list-port PORT]]\n"
+           "                       [--account [--account-port PORT] [--account-data FILE]]\n"
+           "                       [--game [--game-port PORT]]\n"
+           "  Serves the list service, the account service and the game server on 127.0.0.1\n"
+           "  (port 0 or none: any free port) and prints \"list http://127.0.0.1:PORT\",\n"
+           "  \"account http://127.0.0.1:PORT\" and \"game 127.0.0.1:PORT\" once each listens;\n"
+           "  the services' logs (phone codes among them) follow on standard output.\n"
+           "  Ends on SIGINT/SIGTERM.\n";
     return 2;
 }
 
 volatile std::sig_atomic_t g_stop = 0;
+
+std::optional<QJsonObject> ReadJsonObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cerr << "ostra-devserver: cannot read " << path.toStdString() << "\n";
+        return std::nullopt;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject()) {
+        std::cerr << "ostra-devserver: " << path.toStdString()
+                  << " is not a JSON object: " << error.errorString().toStdString() << "\n";
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+bool ParsePort(const QString& text, int* port) {
+    bool ok = false;
+    *port = text.toInt(&ok);
+    return ok && *port >= 0 && *port <= 65535;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString listData;
-    int listPort = 0, gamePort = 0;
-    bool game = false;
+    QString listData, accountData;
+    bool account = false, game = false;
+    int listPort = 0, accountPort = 0, gamePort = 0;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--list" && i + 1 < args.size())
             listData = args[++i];
-        else if (args[i] == u"--list-port" && i + 1 < args.size())
-            listPort = args[++i].toInt();
+        else if (args[i] == u"--list-port" && i + 1 < args.size()) {
+            if (!ParsePort(args[++i], &listPort))
+                return Usage();
+        } else if (args[i] == u"--account")
+            account = true;
+        else if (args[i] == u"--account-port" && i + 1 < args.size()) {
+            if (!ParsePort(args[++i], &accountPort))
+                return Usage();
+        } else if (args[i] == u"--account-data" && i + 1 < args.size())
+            accountData = args[++i];
         else if (args[i] == u"--game")
             game = true;
-        else if (args[i] == u"--game-port" && i + 1 < args.size())
-            gamePort = args[++i].toInt();
+        else if (args[i] == u"--game-port" && i + 1 < args.size()) {
+            if (!ParsePort(args[++i], &gamePort))
+                return Usage();
+        }
         else
             return Usage();
     }
-    if (listData.isEmpty() && !game)
+    if (listData.isEmpty() && !account && !game)
         return Usage();
 
     GameServer gameServer;
@@ -63,35 +100,50 @@ int main(int argc, char** argv) {
         }
         std::cout << "game 127.0.0.1:" << gameServer.port() << std::endl;
     }
+
     std::unique_ptr<ListService> list;
-    HttpServer http;
+    HttpServer listHttp;
     if (!listData.isEmpty()) {
-        QFile file(listData);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::cerr << "ostra-devserver: cannot read " << listData.toStdString() << "\n";
+        const std::optional<QJsonObject> data = ReadJsonObject(listData);
+        if (!data)
             return 2;
-        }
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        if (!doc.isObject()) {
-            std::cerr << "ostra-devserver: " << listData.toStdString()
-                      << " is not a JSON object: " << error.errorString().toStdString() << "\n";
-            return 2;
-        }
-        list = std::make_unique<ListService>(doc.object());
-        list->Register(http.server());
-        if (http.Start(listPort) < 0) {
+        list = std::make_unique<ListService>(*data);
+        list->Register(listHttp.server());
+        if (listHttp.Start(listPort) < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << listPort << "\n";
             return 1;
         }
-        list->SetBase(http.base());
-        std::cout << "list " << http.base().toStdString() << std::endl;
+        list->SetBase(listHttp.base());
+        std::cout << "list " << listHttp.base().toStdString() << std::endl;
+    }
+
+    std::unique_ptr<AccountService> accounts;
+    HttpServer accountHttp;
+    if (account) {
+        QJsonObject data;
+        if (!accountData.isEmpty()) {
+            const std::optional<QJsonObject> read = ReadJsonObject(accountData);
+            if (!read)
+                return 2;
+            data = *read;
+        }
+        accounts = std::make_unique<AccountService>(data);
+        accounts->Register(accountHttp.server());
+        if (accountHttp.Start(accountPort) < 0) {
+            std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << accountPort << "\n";
+            return 1;
+        }
+        accounts->SetBase(accountHttp.base());
+        accounts->SetLogSink(
+            [](const QString& line) { std::cout << line.toStdString() << std::endl; });
+        std::cout << "account " << accountHttp.base().toStdString() << std::endl;
     }
 
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     while (!g_stop) pause();
-    http.Stop();
+    listHttp.Stop();
+    accountHttp.Stop();
     gameServer.Stop();
     return 0;
 }
