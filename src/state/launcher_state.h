@@ -34,7 +34,6 @@ struct TLoginState {
     QString g_sYxExtend;              // no operation sets it; always sent empty
     bool g_boLoginByPassword = true;  // the login switch: password, or a code by text message
     QString g_sUserToken;
-    QString g_sSmallUserName;
     // A credential the service handed out, and the account it came with: while one is kept, a
     // refused request is answered silently once (the credential is dropped instead).
     QString g_sLoginCredential;
