@@ -53,6 +53,30 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
     FTimerQuyery.setInterval(3000);
     connect(&FTimerQuyery, &QTimer::timeout, this, &TuClientApp::QrQueryTimer);
 
+    // The machine identity the account service is told.
+    if (services_.machine) {
+        state_.machine = sys::ReadMachineState(*services_.machine);
+    } else {
+        sys::LinuxMachine machine;
+        state_.machine = sys::ReadMachineState(machine);
+    }
+    accountService_ = std::make_unique<account::TAccountService>(
+        *services_.http, *services_.prompt, state_.login,
+        services_.accountHost.isEmpty() ? account::DefaultAccountHost() : services_.accountHost);
+    accountOperations_ =
+        std::make_unique<account::TAccountOperations>(state_, *services_.prompt, *accountService_);
+    account::TLoginHooks hooks;
+    hooks.startGame = [this] { StartGame(); };
+    hooks.showRealNameForm = [this] { accountForms_->ShowRealNameForm(); };
+    hooks.openUrl = [this](const QString& address) { OpenURL(address); };
+    hooks.setPhoneTimer = [this](bool on) { on ? FMiniTimer.start() : FMiniTimer.stop(); };
+    hooks.setQueryTimer = [this](bool on) { on ? FTimerQuyery.start() : FTimerQuyery.stop(); };
+    loginFlow_ = std::make_unique<account::TLoginFlow>(state_, *services_.prompt, *view_,
+                                                       *services_.clock, *accountService_, hooks);
+    accountForms_ = std::make_unique<account::TAccountForms>(state_, *services_.prompt, *view_,
+                                                             *services_.clock, *accountService_,
+                                                             *loginFlow_, *accountOperations_);
+
     FClientSocket.onRead = [this] { SocketRead(); };
     FClientSocket.onConnect = [this] { SocketConnect(); };
     FClientSocket.onDisconnect = [this] { SocketDisconnect(); };
@@ -75,6 +99,8 @@ TuClientApp::~TuClientApp() {
 
 void TuClientApp::SetView(ILauncherView* view) {
     view_ = view ? view : &nullView_;
+    loginFlow_->SetView(*view_);
+    accountForms_->SetView(*view_);
 }
 
 QString TuClientApp::Title() const {
@@ -139,24 +165,31 @@ void TuClientApp::DownloadServerList(const QUrl& url) {
 }
 
 void TuClientApp::PhoneCountdownTimer() {
-    const qint64 now = services_.clock->TickMs();
-    if (view_->HasButton(ViewButton::Phone)) {
-        const qint64 seconds = (PhoneTickCount - now) / 1000;
-        view_->SetButtonCaption(ViewButton::Phone,
-                                QString::number(seconds) + QStringLiteral("秒后"));
-    }
-    if (PhoneTickCount < now) {
-        FMiniTimer.stop();
-        view_->SetButtonEnabled(ViewButton::Phone, true);
-        view_->SetButtonCaption(ViewButton::Phone, view_->ButtonHint(ViewButton::Phone));
-    }
+    loginFlow_->PhoneCountdownTimer();
 }
-
 void TuClientApp::QrQueryTimer() {
-    if (services_.clock->TickMs() - QueryTickCount > 59999) {
-        FTimerQuyery.stop();
-        return;
-    }
+    loginFlow_->QrQueryTimer();
+}
+void TuClientApp::PhoneLbMouseDown() {
+    loginFlow_->PhoneLbMouseDown();
+}
+void TuClientApp::SetLoginPasswd() {
+    loginFlow_->SetLoginPasswd();
+}
+void TuClientApp::LoginQueryQQandWXUrl(int kind) {
+    loginFlow_->LoginQueryQQandWXUrl(kind);
+}
+void TuClientApp::ShowNewAccount() {
+    accountForms_->ShowNewAccount(&FServerInfo);
+}
+void TuClientApp::ShowPhoneRegAccount() {
+    accountForms_->ShowPhoneRegAccount();
+}
+void TuClientApp::ShowChangePassword() {
+    accountForms_->ShowChangePassword();
+}
+void TuClientApp::ShowGetBackPassword() {
+    accountForms_->ShowGetBackPassword();
 }
 
 void TuClientApp::CloseClient() {

@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+#include "account/account_forms.h"
+#include "account/account_operations.h"
+#include "account/account_service.h"
+#include "account/login_flow.h"
 #include "catalogue/list_service.h"
 #include "catalogue/server_info.h"
 #include "core/application_interface.h"
@@ -28,6 +32,8 @@
 #include "platform/program_start.h"
 #include "state/launcher_state.h"
 #include "state/status_line.h"
+#include "sys/machine_facilities.h"
+#include "sys/machine_identity.h"
 
 namespace ostra::core {
 
@@ -56,6 +62,10 @@ struct ClientAppServices {
     std::function<platform::StartResult(const QString& program, const QStringList& arguments,
                                         const QString& workingDirectory)>
         startProgram;
+    // The account service's base address; empty: the build configuration's.
+    QString accountHost;
+    // Where the machine identity is read; null: this machine.
+    sys::IMachineFacilities* machine = nullptr;
 };
 
 class TuClientApp : public QObject, public IuApplication {
@@ -112,8 +122,10 @@ class TuClientApp : public QObject, public IuApplication {
     void CreateDesktopShortcut();
     // The launch half of StartGame: checks, record, environment file, client start.
     void LaunchGame();
-    // Account login (password) whose reply starts the game again.
-    void LoginParam(const QString& account, const QString& password);
+    // The phone-code button's click.
+    void PhoneLbMouseDown();
+    account::TLoginFlow& LoginFlow() { return *loginFlow_; }
+    account::TAccountForms& AccountForms() { return *accountForms_; }
     QStringList& RunningClients() { return g_RunningClients; }
     const launch::TGamteFileInfo& LauncherFile() const { return launcherFile_; }
 
@@ -158,8 +170,6 @@ class TuClientApp : public QObject, public IuApplication {
     bool FNeedTokenID = true;
     QString FNewAccount;
     QString sHomePage, sPayPage, sContactPage;
-    qint64 PhoneTickCount = 0;
-    qint64 QueryTickCount = 0;
 
   private:
     void DownloadServerList(const QUrl& url);
@@ -178,6 +188,10 @@ class TuClientApp : public QObject, public IuApplication {
     link::TFrameBuffer frames_;
     link::TMessageCoder FMessageCoder;
     QStringList g_RunningClients;  // process ids of game clients started
+    std::unique_ptr<account::TAccountService> accountService_;
+    std::unique_ptr<account::TAccountOperations> accountOperations_;
+    std::unique_ptr<account::TLoginFlow> loginFlow_;
+    std::unique_ptr<account::TAccountForms> accountForms_;
     launch::TGamteFileInfo launcherFile_;
     QList<QPointer<QThread>> downloads_;
     QTimer FTimer;

@@ -55,23 +55,11 @@ void TuClientApp::CreateDesktopShortcut() {
 }
 
 void TuClientApp::StartGame() {
-    auto& login = state_.login;
-    if (!login.g_sUserId.isEmpty()) {
-        LaunchGame();
-        return;
-    }
-    login.g_sLoginAccount = view_->AccountText();
-    login.g_sLoginPassword = view_->PasswordText();
-    const auto box = [this](const QString& text) {
-        services_.prompt->MessageBox(QStringLiteral("提示"), text, PromptIcon::Error,
-                                     PromptButtons::Ok);
-    };
-    if (login.g_sLoginAccount.isEmpty())
-        box(QStringLiteral("用户名不能为空！"));
-    else if (login.g_sLoginPassword.isEmpty())
-        box(QStringLiteral("密码不能为空！"));
+    // Nobody logged in yet: the login's reply starts the game again.
+    if (state_.login.g_sUserId.isEmpty())
+        loginFlow_->StartGameLogin();
     else
-        LoginParam(login.g_sLoginAccount, login.g_sLoginPassword);
+        LaunchGame();
 }
 
 void TuClientApp::LaunchGame() {

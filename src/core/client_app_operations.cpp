@@ -12,32 +12,11 @@ void NotAvailable(const char* operation) {
 }
 }  // namespace
 
-void TuClientApp::LoginParam(const QString&, const QString&) {
-    NotAvailable("LoginParam");
-}
-void TuClientApp::ShowNewAccount() {
-    NotAvailable("ShowNewAccount");
-}
-void TuClientApp::ShowChangePassword() {
-    NotAvailable("ShowChangePassword");
-}
-void TuClientApp::ShowGetBackPassword() {
-    NotAvailable("ShowGetBackPassword");
-}
 void TuClientApp::ShowGameSetting() {
     NotAvailable("ShowGameSetting");
 }
 void TuClientApp::RepairClient() {
     NotAvailable("RepairClient");
-}
-void TuClientApp::ShowPhoneRegAccount() {
-    NotAvailable("ShowPhoneRegAccount");
-}
-void TuClientApp::SetLoginPasswd() {
-    NotAvailable("SetLoginPasswd");
-}
-void TuClientApp::LoginQueryQQandWXUrl(int) {
-    NotAvailable("LoginQueryQQandWXUrl");
 }
 void TuClientApp::Start360() {
     NotAvailable("Start360");
