@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "appendix/config_record.h"
 
@@ -62,6 +63,7 @@ struct TLauncherState {
     TGameState game;
     TSettingsState settings;
     bool g_boTreeFilled = false;
+    QStringList g_RunningClients;  // process numbers of the game clients started, as text
 };
 
 }  // namespace ostra::state
