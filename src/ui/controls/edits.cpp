@@ -20,9 +20,9 @@ class StarPasswordStyle : public QProxyStyle {
     }
 };
 
-bool TookFocusFromAnotherControl(const QFocusEvent* event) {
-    return event->reason() != Qt::ActiveWindowFocusReason &&
-           event->reason() != Qt::PopupFocusReason;
+bool FocusLeftTheWindow(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason ||
+           event->reason() == Qt::PopupFocusReason;
 }
 
 }  // namespace
@@ -155,13 +155,19 @@ void TuEdit::keyPressEvent(QKeyEvent* event) {
 
 void TuEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (OnEnter && TookFocusFromAnotherControl(event))
+    if (active_)
+        return;  // the window came back; the edit never stopped being its active control
+    active_ = true;
+    if (OnEnter)
         OnEnter();
 }
 
 void TuEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && TookFocusFromAnotherControl(event))
+    if (FocusLeftTheWindow(event))
+        return;
+    active_ = false;
+    if (OnExit)
         OnExit();
 }
 

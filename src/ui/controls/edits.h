@@ -32,7 +32,8 @@ class TuEdit : public QLineEdit, public SkinControl {
     SkinFont FHelpTextFont;
     bool Ctl3D = true;
 
-    // Focus arriving from and leaving to another control (the toolkit's enter and exit).
+    // The edit becoming and ceasing to be its window's active control (the toolkit's enter and
+    // exit): the window losing and regaining the focus is neither.
     std::function<void()> OnEnter, OnExit, OnChange;
 
   protected:
@@ -42,6 +43,9 @@ class TuEdit : public QLineEdit, public SkinControl {
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+  private:
+    bool active_ = false;  // the window's active control
 };
 
 class TuIDEdit : public TuEdit {
