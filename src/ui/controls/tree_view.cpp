@@ -49,8 +49,13 @@ TuTreeView::TuTreeView(QWidget* parent) : QTreeWidget(parent) {
 
 void TuTreeView::ColorChanged() {
     QPalette p = palette();
-    p.setColor(QPalette::Base, ToQColor(Color));
-    p.setColor(QPalette::Window, ToQColor(Color));
+    const QColor colour = ToQColor(Color);
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
+    // The selection stands out from the tree's own colour without drowning the state colours.
+    const QColor marked = colour.lightness() < 128 ? colour.lighter(220) : colour.darker(130);
+    p.setColor(QPalette::Active, QPalette::Highlight, marked);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, marked);
     setPalette(p);
 }
 
