@@ -140,12 +140,7 @@ end
 
 // The skin with every class, its picture a real PNG.
 ui::FormObject EveryClassTree() {
-    QImage image(10, 10, QImage::Format_ARGB32);
-    image.fill(QColor(255, 0, 0, 128));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = test::PngBytes({10, 10}, QColor(255, 0, 0, 128));
     QByteArray text(kEveryClass);
     text.replace("@PNG@", ui::PictureDataOfFile(png).value().toHex());
     return test::SkinTree(text);

@@ -15,18 +15,9 @@ using namespace ostra;
 
 namespace {
 
-QByteArray HalfRedPng() {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(QColor(255, 0, 0, 128));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 QByteArray Skin() {
-    const QByteArray data = ui::PictureDataOfFile(HalfRedPng()).value().toHex();
+    const QByteArray data =
+        ui::PictureDataOfFile(test::PngBytes({8, 8}, QColor(255, 0, 0, 128))).value().toHex();
     return R"(object MainForm: TMainForm
   ClientWidth = 100
   ClientHeight = 60

@@ -2,8 +2,10 @@
 // written as text, and a display of a chosen depth.
 #pragma once
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStringList>
 
 #include <functional>
@@ -58,6 +60,17 @@ inline ui::FormObject SkinTree(const QByteArray& text) {
     if (!tree)
         throw std::runtime_error(error.toStdString());
     return *tree;
+}
+
+// A PNG file of `size` filled with `colour`.
+inline QByteArray PngBytes(QSize size, const QColor& colour) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 // Runs the event loop until `done` holds or 20 s have passed.
