@@ -1,6 +1,8 @@
 // ostra-launcher: the player's program. Wires the real platform and the Qt windows to the start
 // sequence and runs the event loop.
 #include <QApplication>
+#include <QPointer>
+#include <QStyleFactory>
 
 #include "appendix/exe_appendix.h"
 #include "catalogue/list_service.h"
@@ -8,12 +10,19 @@
 #include "core/launcher_startup.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
+#include "ui/main_form.h"
 #include "ui/qt_prompt.h"
+#include "ui/skin/skin_loader.h"
+#include "ui/splash_form.h"
+#include "ui/web_engine_setup.h"
 
 using namespace ostra;
 
 int main(int argc, char** argv) {
+    ui::PrepareWebEngine();
     QApplication app(argc, argv);
+    // One look for the standard controls on every desktop; the skin draws the rest.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     platform::InstallTerminationSignals();
 
     // The title names the instance lock, the settings file and the task bar entry.
@@ -26,20 +35,36 @@ int main(int argc, char** argv) {
     core::DefaultRelocationActions relocation;
     core::LauncherStartup startup({drives, display, prompt, relocation},
                                   QCoreApplication::applicationFilePath());
-    if (startup.Run(record.sTitle, [] {
+    // A later copy brings this one's splash window, and with it the main window, to the front.
+    QPointer<ui::TSplashForm_Login_OstraVx> splash;
+    if (startup.Run(record.sTitle, [&splash] {
             platform::Trace(QStringLiteral("brought to the front"));
+            if (splash)
+                splash->BringToFront();
         }) == core::LauncherStartup::Outcome::HandedOver)
         return 0;
 
-    // The controller runs its start-up check even before any window exists.
     platform::SystemClock clock;
     platform::QtHttpClient http;
     core::ClientAppServices services{&clock, &http, &prompt, &appendix::ReadConfigRecord,
                                      &catalogue::StartServerListDownload};
     core::TuClientApp controller(services);
-    controller.Open();
+
+    // The splash window first (it is the application's main window), then the skinned main
+    // window on it, which loads its skin and hands itself to the controller.
+    auto splashForm = std::make_unique<ui::TSplashForm_Login_OstraVx>(&controller, record.sTitle);
+    splash = splashForm.get();
+    splashForm->ConnectServer = [](int) {
+        platform::Trace(QStringLiteral("ConnectServer: not available in this build"));
+    };
+    auto* mainForm = new ui::TMainForm(splashForm.get(), &display);
+    prompt.SetParent(mainForm);
+    mainForm->FormCreate(&controller, ui::ReadSkinBlock());
+    splashForm->show();
 
     const int rc = app.exec();
     platform::Trace(QStringLiteral("shutdown"));
+    // The windows go before the controller they report to.
+    splashForm.reset();
     return rc;
 }

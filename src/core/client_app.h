@@ -126,7 +126,7 @@ class TuClientApp : public QObject, public IuApplication {
     void PhoneLbMouseDown();
     account::TLoginFlow& LoginFlow() { return *loginFlow_; }
     account::TAccountForms& AccountForms() { return *accountForms_; }
-    QStringList& RunningClients() { return g_RunningClients; }
+    QStringList& RunningClients() { return state_.g_RunningClients; }
     const launch::TGamteFileInfo& LauncherFile() const { return launcherFile_; }
 
     // Timers.
@@ -187,7 +187,6 @@ class TuClientApp : public QObject, public IuApplication {
     link::TuClientSocket FClientSocket;
     link::TFrameBuffer frames_;
     link::TMessageCoder FMessageCoder;
-    QStringList g_RunningClients;  // process ids of game clients started
     std::unique_ptr<account::TAccountService> accountService_;
     std::unique_ptr<account::TAccountOperations> accountOperations_;
     std::unique_ptr<account::TLoginFlow> loginFlow_;

@@ -77,7 +77,7 @@ void TuClientApp::LaunchGame() {
         Print(mtError, QStringLiteral("客户端文件“%1”不存在，无法启动游戏").arg(exeName));
         return;
     }
-    if (g_RunningClients.size() >= FServerInfo.FMaxClient) {
+    if (state_.g_RunningClients.size() >= FServerInfo.FMaxClient) {
         box(QStringLiteral("不可打开更多的客户端！"));
         return;
     }

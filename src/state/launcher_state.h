@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "appendix/config_record.h"
 
@@ -83,6 +84,7 @@ struct TLauncherState {
     TSettingsState settings;
     bool g_boTreeFilled = false;
     TMachineState machine;
+    QStringList g_RunningClients;  // process numbers of the game clients started, as text
 };
 
 }  // namespace ostra::state

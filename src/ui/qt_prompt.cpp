@@ -1,6 +1,9 @@
 #include "ui/qt_prompt.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+
+#include <utility>
 
 namespace ostra::ui {
 
@@ -46,6 +49,15 @@ core::PromptAnswer QtPrompt::MessageBox(const QString& title, const QString& tex
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
+    // The desktop the boxes were written for labels its buttons in Chinese.
+    const std::pair<QMessageBox::StandardButton, const char*> labels[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Cancel, "取消"},
+        {QMessageBox::Yes, "是(&Y)"},
+        {QMessageBox::No, "否(&N)"}};
+    for (auto [which, label] : labels)
+        if (QAbstractButton* b = box.button(which))
+            b->setText(QString::fromUtf8(label));
     switch (box.exec()) {
         case QMessageBox::Yes:
             return PromptAnswer::Yes;

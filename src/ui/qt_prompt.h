@@ -1,20 +1,24 @@
-// The prompt interface on Qt message boxes.
+// The prompt interface on Qt message boxes: the title, text, icon and buttons the controller
+// asks for, the buttons labelled as the launcher's players know them.
 #pragma once
 
-#include "core/prompt.h"
+#include <QPointer>
+#include <QWidget>
 
-class QWidget;
+#include "core/prompt.h"
 
 namespace ostra::ui {
 
 class QtPrompt : public core::IPrompt {
   public:
     explicit QtPrompt(QWidget* parent = nullptr) : parent_(parent) {}
+    // Boxes open over this window (the main window, once it exists).
+    void SetParent(QWidget* parent) { parent_ = parent; }
     core::PromptAnswer MessageBox(const QString& title, const QString& text, core::PromptIcon icon,
                                   core::PromptButtons buttons) override;
 
   private:
-    QWidget* parent_;
+    QPointer<QWidget> parent_;
 };
 
 }  // namespace ostra::ui

@@ -34,4 +34,9 @@ std::optional<int> RunLaunchCodec(const QString& op, const QStringList& args, St
 int RunArchive(const QStringList& args, Streams io);
 int RunSkin(const QStringList& args, Streams io);
 
+// "skin render" needs the windows, which this library does not link; a program built with them
+// hands the command in here.
+using SkinRenderer = int (*)(const QStringList& args, Streams io);
+void SetSkinRenderer(SkinRenderer renderer);
+
 }  // namespace ostra::pack

@@ -14,8 +14,22 @@
 
 namespace ostra::pack {
 
+namespace {
+SkinRenderer g_renderer = nullptr;
+}  // namespace
+
+void SetSkinRenderer(SkinRenderer renderer) {
+    g_renderer = renderer;
+}
+
 int RunSkin(const QStringList& args, Streams io) {
     const QString op = args.value(0);
+    if (op == u"render") {
+        if (g_renderer)
+            return g_renderer(args.mid(1), io);
+        io.err.write("ostra-pack skin render: this program was built without the windows\n");
+        return kExitUsage;
+    }
     auto fail = [&](const QString& message) {
         const QString prefix = op.isEmpty() ? QStringLiteral("skin") : QStringLiteral("skin ") + op;
         io.err.write("ostra-pack " + prefix.toUtf8() + ": " + message.toUtf8() + "\n");
@@ -60,7 +74,7 @@ int RunSkin(const QStringList& args, Streams io) {
         io.out.write(ui::PrintFormText(*tree, options));
         return kExitOk;
     }
-    return fail(op.isEmpty() ? QStringLiteral("name an operation: compile or decompile")
+    return fail(op.isEmpty() ? QStringLiteral("name an operation: compile, decompile or render")
                              : QStringLiteral("unknown operation"));
 }
 

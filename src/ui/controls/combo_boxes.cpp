@@ -1,0 +1,99 @@
+#include "ui/controls/combo_boxes.h"
+
+#include <QPainter>
+
+#include "ui/controls/image_button.h"
+
+namespace ostra::ui {
+
+SkinComboBox::SkinComboBox(QWidget* parent) : QComboBox(parent) {
+    Font.font = font();
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (OnChange)
+            OnChange(index);
+    });
+}
+
+bool SkinComboBox::ApplySkinProperty(const QByteArray& name, const FormValue& value) {
+    if (name == "Items.Strings") {
+        if (value.tag != ValueTag::vaList)
+            return false;
+        QStringList items;
+        for (const FormValue& v : value.list) {
+            auto t = TextValue(v);
+            if (!t)
+                return false;
+            items << *t;
+        }
+        clear();
+        addItems(items);
+        return true;
+    }
+    if (name == "ItemIndex") {
+        auto i = IntValue(value);
+        if (!i)
+            return false;
+        setCurrentIndex(*i);
+        return true;
+    }
+    if (name == "Ctl3D") {
+        auto b = BoolValue(value);
+        if (!b)
+            return false;
+        Ctl3D = *b;
+        update();
+        return true;
+    }
+    // Bevels and the drawing style belong to the Windows control; the list looks the same here.
+    return name == "BevelInner" || name == "BevelKind" || name == "BevelOuter" || name == "Style" ||
+           name == "ItemHeight" || name == "DropDownCount" || name == "Sorted" ||
+           name == "AutoComplete" || name == "AutoDropDown";
+}
+
+void SkinComboBox::ColorChanged() {
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        p.setColor(role, ToQColor(Color));
+    setPalette(p);
+}
+
+bool TuResolutionCombobox::ApplySkinProperty(const QByteArray& name, const FormValue& value) {
+    if (ApplyPictureProperty(name, "ButtonPicture", value, FButtonPicture)) {
+        update();
+        return true;
+    }
+    return SkinComboBox::ApplySkinProperty(name, value);
+}
+
+void TuResolutionCombobox::ToggleDropDown() {
+    if (dropped_)
+        hidePopup();
+    else
+        showPopup();
+}
+
+void TuResolutionCombobox::showPopup() {
+    dropped_ = true;
+    QComboBox::showPopup();
+}
+
+void TuResolutionCombobox::hidePopup() {
+    dropped_ = false;
+    QComboBox::hidePopup();
+}
+
+void TuResolutionCombobox::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    if (Ctl3D)
+        return;
+    QPainter p(this);
+    p.setPen(QColor(0x7F, 0x9D, 0xB9));  // $B99D7F
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!FButtonPicture.IsEmpty()) {
+        const QRect r = rect();
+        p.drawImage(QRect(r.right() - 18, r.top() + 1, 18, r.height() - 2), FButtonPicture.image);
+    }
+}
+
+}  // namespace ostra::ui

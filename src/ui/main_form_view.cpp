@@ -1,0 +1,199 @@
+#include "ui/main_form_view.h"
+
+#include <QAbstractButton>
+
+#include "ui/controls/collection.h"
+#include "ui/controls/combo_boxes.h"
+#include "ui/controls/edits.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/progress_bars.h"
+#include "ui/controls/std_controls.h"
+#include "ui/controls/tree_view.h"
+#include "ui/controls/web_browser.h"
+#include "ui/main_form.h"
+
+namespace ostra::ui {
+
+namespace {
+
+TColor ToTColor(const QColor& c) {
+    return TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16);
+}
+
+QByteArray ClassOf(core::ViewButton button) {
+    switch (button) {
+        case core::ViewButton::Start:
+            return "TuStartBtton";
+        case core::ViewButton::Phone:
+            return "TuPhoneBtn";
+        case core::ViewButton::Register:
+            return "TuRegisterButton";
+        case core::ViewButton::ChangePassword:
+            return "TuChangePassButton";
+        case core::ViewButton::GetBackPassword:
+            return "TuGetBackPassButton";
+        case core::ViewButton::PhoneRegister:
+            return "TuPhoneRepairButton";
+        case core::ViewButton::QQ:
+            return "TuQQBtton";
+        case core::ViewButton::WeChat:
+            return "TuWeiXinBtton";
+        case core::ViewButton::Repair:
+            return "TuRepairButton";
+        case core::ViewButton::Kit:
+            return "Tu360Btton";
+    }
+    return {};
+}
+
+}  // namespace
+
+QList<QObject*> MainFormView::ComponentsOf(const QByteArray& className) const {
+    QList<QObject*> found;
+    for (const QPointer<QObject>& c : form_.Components())
+        if (c && SkinClassName(c) == className)
+            found << c;
+    return found;
+}
+
+QList<QObject*> MainFormView::Buttons(core::ViewButton button) const {
+    // The phone-code button is the one the binding chose; the others go by class.
+    if (button == core::ViewButton::Phone)
+        return form_.PhoneBtn ? QList<QObject*>{form_.PhoneBtn.data()} : QList<QObject*>{};
+    return ComponentsOf(ClassOf(button));
+}
+
+QRect MainFormView::MainWindowGeometry() const {
+    return form_.frameGeometry();
+}
+
+void MainFormView::SetStatusLabels(const QString& text, const QColor& colour) {
+    for (QObject* o : ComponentsOf("TuInfLable")) {
+        auto* label = static_cast<TuInfLable*>(o);
+        label->Font.colour = ToTColor(colour);
+        label->FontChanged();
+        label->setText(text);
+    }
+}
+
+void MainFormView::SetProgress(core::ProgressBar bar, int minimum, int maximum, int position) {
+    StyledProgressBar* control = bar == core::ProgressBar::Current
+                                     ? static_cast<StyledProgressBar*>(form_.FTuCurProgressBar)
+                                     : static_cast<StyledProgressBar*>(form_.FTuAllProgressBar);
+    if (!control)
+        return;
+    control->SetRange(minimum, maximum);
+    control->SetPosition(position);
+}
+
+bool MainFormView::HasServerTree() const {
+    return form_.TreeView;
+}
+
+bool MainFormView::ServerTreeEnabled() const {
+    return form_.TreeView && form_.TreeView->isEnabled();
+}
+
+int MainFormView::ServerTreeImageCount() const {
+    // The tree carries no image list of its own; states show in the nodes' colours.
+    return 0;
+}
+
+void MainFormView::FillServerTree(const QList<core::ServerTreeGroup>& groups) {
+    TuTreeView* tree = form_.TreeView;
+    if (!tree)
+        return;
+    tree->setUpdatesEnabled(false);
+    {
+        // Emptying the tree is no choice of the player's.
+        const QSignalBlocker quiet(tree);
+        tree->clear();
+    }
+    for (const core::ServerTreeGroup& group : groups) {
+        auto* root = new QTreeWidgetItem(tree, {group.caption});
+        root->setData(0, kServerIndexRole, -1);
+        root->setData(0, kImageIndexRole, group.image);
+        for (const core::ServerTreeNode& server : group.servers) {
+            auto* node = new QTreeWidgetItem(root, {server.caption});
+            node->setData(0, kServerIndexRole, server.serverIndex);
+            node->setData(0, kImageIndexRole, server.image);
+        }
+    }
+    tree->expandAll();
+    tree->setUpdatesEnabled(true);
+}
+
+void MainFormView::SelectServerNode(int group, int server) {
+    TuTreeView* tree = form_.TreeView;
+    QTreeWidgetItem* root = tree ? tree->topLevelItem(group) : nullptr;
+    if (!root)
+        return;
+    tree->scrollToItem(root, QAbstractItemView::PositionAtTop);
+    if (QTreeWidgetItem* node = root->child(server))
+        tree->SelectNode(node);
+}
+
+bool MainFormView::HasWebBrowser() const {
+    return form_.WebBrowser;
+}
+
+void MainFormView::ShowNoticePage() {
+    if (!form_.WebBrowser)
+        return;
+    form_.WebBrowser->SetSilent(true);
+    form_.WebBrowser->NavigateToOpenUrl();
+}
+
+bool MainFormView::HasAccountEdit() const {
+    return form_.EditID;
+}
+
+void MainFormView::SetAccountText(const QString& text) {
+    if (form_.EditID)
+        form_.EditID->setText(text);
+}
+
+void MainFormView::ClearAccountHelpText() {
+    if (form_.EditID)
+        form_.EditID->SetHelpText(QString());
+}
+
+void MainFormView::SetPasswordText(const QString& text) {
+    if (form_.EditPW)
+        form_.EditPW->setText(text);
+}
+
+void MainFormView::FillResolutionLists(const QStringList& entries, int selected) {
+    for (QObject* o : ComponentsOf("TuResolutionCombobox")) {
+        auto* combo = static_cast<TuResolutionCombobox*>(o);
+        combo->clear();
+        combo->addItems(entries);
+        combo->setCurrentIndex(selected);
+    }
+}
+
+void MainFormView::ToggleResolutionList() {
+    if (form_.ResolutionCombobox)
+        form_.ResolutionCombobox->ToggleDropDown();
+}
+
+bool MainFormView::HasButton(core::ViewButton button) const {
+    return !Buttons(button).isEmpty();
+}
+
+void MainFormView::SetButtonEnabled(core::ViewButton button, bool enabled) {
+    for (QObject* o : Buttons(button)) static_cast<QWidget*>(o)->setEnabled(enabled);
+}
+
+void MainFormView::SetButtonCaption(core::ViewButton button, const QString& caption) {
+    for (QObject* o : Buttons(button))
+        if (auto* b = qobject_cast<QAbstractButton*>(o))
+            b->setText(caption);
+}
+
+QString MainFormView::ButtonHint(core::ViewButton button) const {
+    const QList<QObject*> buttons = Buttons(button);
+    return buttons.isEmpty() ? QString() : AsSkinControl(buttons.first())->Hint;
+}
+
+}  // namespace ostra::ui

@@ -1,0 +1,48 @@
+// The controller's view of the main window: each operation works on the controls the skin
+// created and the binding found, and does nothing where the skin has none.
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include "core/launcher_view.h"
+
+namespace ostra::ui {
+
+class TMainForm;
+
+class MainFormView : public core::ILauncherView {
+  public:
+    explicit MainFormView(TMainForm& form) : form_(form) {}
+
+    bool HasMainWindow() const override { return true; }
+    QRect MainWindowGeometry() const override;
+    void SetStatusLabels(const QString& text, const QColor& colour) override;
+    void SetProgress(core::ProgressBar bar, int minimum, int maximum, int position) override;
+    bool HasServerTree() const override;
+    bool ServerTreeEnabled() const override;
+    int ServerTreeImageCount() const override;
+    void FillServerTree(const QList<core::ServerTreeGroup>& groups) override;
+    void SelectServerNode(int group, int server) override;
+    bool HasWebBrowser() const override;
+    void ShowNoticePage() override;
+    bool HasAccountEdit() const override;
+    void SetAccountText(const QString& text) override;
+    void ClearAccountHelpText() override;
+    void SetPasswordText(const QString& text) override;
+    void FillResolutionLists(const QStringList& entries, int selected) override;
+    void ToggleResolutionList() override;
+    bool HasButton(core::ViewButton button) const override;
+    void SetButtonEnabled(core::ViewButton button, bool enabled) override;
+    void SetButtonCaption(core::ViewButton button, const QString& caption) override;
+    QString ButtonHint(core::ViewButton button) const override;
+
+  private:
+    // Every component of the window whose class is exactly `className`.
+    QList<QObject*> ComponentsOf(const QByteArray& className) const;
+    QList<QObject*> Buttons(core::ViewButton button) const;
+
+    TMainForm& form_;
+};
+
+}  // namespace ostra::ui

@@ -1,0 +1,56 @@
+// ostra-pack skin render: text and compiled skins become a PNG of the window's size; what
+// cannot be read is refused with the usage exit code.
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+using namespace ostra::test;
+
+namespace {
+
+int Render(const QStringList& args, QByteArray* err = nullptr) {
+    QProcess pack;
+    pack.start(ProgramPath("ostra-pack"), QStringList{"skin", "render"} + args);
+    if (!pack.waitForFinished(60000))
+        return -1;
+    if (err)
+        *err = pack.readAllStandardError();
+    return pack.exitCode();
+}
+
+}  // namespace
+
+TEST(SkinRenderTest, TextAndCompiledSkinsRender) {
+    TempDir dir;
+    struct Case {
+        QString skin;
+        QSize size;
+    } cases[] = {
+        {SourcePath("skins/minimal/skin.txt"), {320, 240}},
+        {QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), {867, 461}},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.file("shot.png");
+        QByteArray err;
+        ASSERT_EQ(Render({c.skin, "-o", out}, &err), 0) << err.toStdString();
+        const QImage shot(out);
+        EXPECT_EQ(shot.size(), c.size);
+        // The corner outside the rounded frame stays see-through; the middle is drawn.
+        EXPECT_GT(shot.pixelColor(c.size.width() / 2, c.size.height() / 2).alpha(), 0);
+    }
+    const QImage framed(dir.file("shot.png"));
+    EXPECT_EQ(framed.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST(SkinRenderTest, UnreadableSkinsAreRefused) {
+    TempDir dir;
+    const QString bad = dir.write("bad.txt", "object MainForm: TMainForm\n  Left = \nend\n");
+    QByteArray err;
+    EXPECT_EQ(Render({bad, "-o", dir.file("x.png")}, &err), 2);
+    EXPECT_TRUE(err.contains("line")) << err.toStdString();
+    EXPECT_EQ(Render({dir.file("missing.txt"), "-o", dir.file("x.png")}), 2);
+    EXPECT_EQ(Render({bad}), 2);
+}

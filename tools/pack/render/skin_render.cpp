@@ -1,0 +1,74 @@
+#include "pack/render/skin_render.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QImage>
+#include <QPainter>
+
+#include "pack/arguments.h"
+#include "pack/file_io.h"
+#include "ui/main_form.h"
+#include "ui/skin/skin_loader.h"
+#include "ui/splash_form.h"
+
+namespace ostra::pack {
+
+namespace {
+
+// The launcher insists on 32-bit colour; the preview shows what it then looks like.
+class TrueColourDisplay : public platform::Display {
+  public:
+    std::optional<int> CurrentBitsPerPixel() const override { return 32; }
+    int ChangeBitsPerPixel(int) override { return platform::kDispChangeSuccessful; }
+};
+
+}  // namespace
+
+int RunSkinRender(const QStringList& args, Streams io) {
+    auto fail = [&](const QString& message) {
+        io.err.write("ostra-pack skin render: " + message.toUtf8() + "\n");
+        return kExitUsage;
+    };
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return fail(QStringLiteral("this program was built without the windows"));
+    Arguments a(args, {"-o"});
+    if (!a.ok())
+        return fail(a.error());
+    if (a.positional().size() != 1 || !a.has("-o"))
+        return fail(QStringLiteral("takes one skin (text, binary, .dfm or enciphered) and -o PNG"));
+    const QString path = a.positional().first();
+    QString error;
+    auto file = ReadWholeFile(path, &error);
+    if (!file)
+        return fail(error);
+    const std::optional<ui::FormObject> tree = ui::SkinTreeFromFile(*file, &error);
+    if (!tree)
+        return fail(path + QStringLiteral(": ") + error);
+
+    TrueColourDisplay display;
+    ui::TSplashForm_Login_OstraVx splash(nullptr, QString());
+    auto* form = new ui::TMainForm(&splash, &display);
+    form->LoadFromSkinTree(tree, QString(), false);
+    for (const QString& note : form->LoadReport.skipped)
+        io.err.write("warning: property skipped: " + note.toUtf8() + "\n");
+    if (!form->LoadReport.error.isEmpty())
+        io.err.write("warning: reading stopped: " + form->LoadReport.error.toUtf8() + "\n");
+    // Pictures decode and lay out once the window has been polished by a first show.
+    splash.show();
+    form->show();
+    QCoreApplication::processEvents();
+
+    QImage shot(form->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    {
+        QPainter p(&shot);
+        p.drawImage(0, 0, splash.Layer());
+        p.drawPixmap(0, 0, form->grab());
+    }
+    if (!shot.save(a.value("-o"), "PNG"))
+        return fail(QStringLiteral("cannot write %1").arg(a.value("-o")));
+    return kExitOk;
+}
+
+}  // namespace ostra::pack
