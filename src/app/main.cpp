@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QTreeWidgetItem>
 
 #include "appendix/exe_appendix.h"
 #include "catalogue/list_service.h"
@@ -10,6 +11,7 @@
 #include "core/launcher_startup.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
+#include "ui/controls/tree_view.h"
 #include "ui/main_form.h"
 #include "ui/qt_prompt.h"
 #include "ui/skin/skin_loader.h"
@@ -46,18 +48,36 @@ int main(int argc, char** argv) {
 
     platform::SystemClock clock;
     platform::QtHttpClient http;
-    core::ClientAppServices services{&clock, &http, &prompt, &appendix::ReadConfigRecord,
-                                     &catalogue::StartServerListDownload};
+    core::ClientAppServices services;
+    services.clock = &clock;
+    services.http = &http;
+    services.prompt = &prompt;
+    services.readConfigRecord = &appendix::ReadConfigRecord;
+    services.downloadServerList = &catalogue::StartServerListDownload;
+    // For the reference services of the demo and the tests: another account service address.
+    services.accountHost = qEnvironmentVariable("OSTRA_ACCOUNT_HOST");
     core::TuClientApp controller(services);
 
     // The splash window first (it is the application's main window), then the skinned main
     // window on it, which loads its skin and hands itself to the controller.
     auto splashForm = std::make_unique<ui::TSplashForm_Login_OstraVx>(&controller, record.sTitle);
     splash = splashForm.get();
-    splashForm->ConnectServer = [](int) {
-        platform::Trace(QStringLiteral("ConnectServer: not available in this build"));
-    };
+    splashForm->ConnectServer = [&controller](int server) { controller.ConnectServer(server); };
     auto* mainForm = new ui::TMainForm(splashForm.get(), &display);
+    mainForm->Events.TreeMouseDown = [&controller](QTreeWidgetItem* node, Qt::MouseButton) {
+        controller.TreeMouseDown(
+            node ? std::optional<int>(node->data(0, ui::kServerIndexRole).toInt()) : std::nullopt);
+    };
+    mainForm->Events.TreeChangeNode = [&controller](QTreeWidgetItem*) {
+        controller.TreeChangeNode();
+    };
+    // The server combo box carries no server items of its own: any choice is "none".
+    mainForm->Events.ServerComboboxChange = [&controller](int) {
+        controller.ServerComboboxChange(-1);
+    };
+    mainForm->Events.PhoneLbMouseDown = [&controller](Qt::MouseButton) {
+        controller.PhoneLbMouseDown();
+    };
     prompt.SetParent(mainForm);
     mainForm->FormCreate(&controller, ui::ReadSkinBlock());
     splashForm->show();

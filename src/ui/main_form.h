@@ -30,6 +30,7 @@ class TuIDEdit;
 class TuPWEdit;
 class TuPhoneBtn;
 class TLoginExchange;
+class IAccountFormHost;
 class MainFormView;
 
 // Controller events the binding hands to the controls; each may be left unset.
@@ -81,6 +82,8 @@ class TMainForm : public TuForm {
     QPointer<TuPWEdit> EditPW;
     QPointer<TuPhoneBtn> PhoneBtn;
     QPointer<TLoginExchange> LoginExchange;
+    // The account forms' windows, when the application made them (none: the forms are absent).
+    IAccountFormHost* AccountForms = nullptr;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

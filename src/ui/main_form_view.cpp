@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "ui/account_form_host.h"
+#include "ui/controls/action_buttons.h"
 #include "ui/controls/collection.h"
 #include "ui/controls/combo_boxes.h"
 #include "ui/controls/edits.h"
@@ -194,6 +196,45 @@ void MainFormView::SetButtonCaption(core::ViewButton button, const QString& capt
 QString MainFormView::ButtonHint(core::ViewButton button) const {
     const QList<QObject*> buttons = Buttons(button);
     return buttons.isEmpty() ? QString() : AsSkinControl(buttons.first())->Hint;
+}
+
+QString MainFormView::AccountText() const {
+    return form_.EditID ? form_.EditID->text() : QString();
+}
+
+QString MainFormView::PasswordText() const {
+    return form_.EditPW ? form_.EditPW->text() : QString();
+}
+
+bool MainFormView::HasLoginExchange() const {
+    return form_.LoginExchange;
+}
+
+bool MainFormView::LoginExchangeChecked() const {
+    return !form_.LoginExchange || form_.LoginExchange->Check();
+}
+
+void MainFormView::SetButtonVisible(core::ViewButton button, bool visible) {
+    for (QObject* o : Buttons(button)) static_cast<QWidget*>(o)->setVisible(visible);
+}
+
+void MainFormView::CloseForm(core::ViewForm form) {
+    if (form_.AccountForms)
+        form_.AccountForms->CloseForm(form);
+}
+
+void MainFormView::EnableFormSubmit(core::ViewForm form) {
+    if (form_.AccountForms)
+        form_.AccountForms->EnableFormSubmit(form);
+}
+
+QSize MainFormView::AccountFormSize(core::AccountForm form) const {
+    return form_.AccountForms ? form_.AccountForms->FormSize(form) : QSize();
+}
+
+void MainFormView::ShowAccountForm(core::AccountForm form, const QPoint& topLeft) {
+    if (form_.AccountForms)
+        form_.AccountForms->ShowForm(form, topLeft);
 }
 
 }  // namespace ostra::ui

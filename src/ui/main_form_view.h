@@ -36,6 +36,16 @@ class MainFormView : public core::ILauncherView {
     void SetButtonEnabled(core::ViewButton button, bool enabled) override;
     void SetButtonCaption(core::ViewButton button, const QString& caption) override;
     QString ButtonHint(core::ViewButton button) const override;
+    QString AccountText() const override;
+    QString PasswordText() const override;
+    bool HasLoginExchange() const override;
+    bool LoginExchangeChecked() const override;
+    void SetButtonVisible(core::ViewButton button, bool visible) override;
+    // The account forms are windows of their own, registered with the main window when made.
+    void CloseForm(core::ViewForm form) override;
+    void EnableFormSubmit(core::ViewForm form) override;
+    QSize AccountFormSize(core::AccountForm form) const override;
+    void ShowAccountForm(core::AccountForm form, const QPoint& topLeft) override;
 
   private:
     // Every component of the window whose class is exactly `className`.

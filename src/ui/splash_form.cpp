@@ -125,10 +125,10 @@ void TSplashForm_Login_OstraVx::TimerTimer() {
     if (app_->State().g_boTreeFilled) {
         app_->State().g_boTreeFilled = false;
         TuTreeView* tree = mainForm_ ? mainForm_->TreeView.data() : nullptr;
-        if (tree && ConnectServer) {
-            QTreeWidgetItem* node = tree->Selected();
-            ConnectServer(node ? node->data(0, kServerIndexRole).toInt() : -1);
-        }
+        // No selected node: nothing to connect to.
+        QTreeWidgetItem* node = tree ? tree->Selected() : nullptr;
+        if (node && ConnectServer)
+            ConnectServer(node->data(0, kServerIndexRole).toInt());
     }
 }
 
