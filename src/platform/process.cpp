@@ -12,7 +12,7 @@ extern char** environ;
 namespace ostra::platform {
 
 bool SpawnDetached(const QString& program, const QStringList& arguments,
-                   const QString& workingDirectory) {
+                   const QString& workingDirectory, int* error) {
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
     for (const QString& a : arguments) storage.push_back(a.toLocal8Bit());
@@ -34,6 +34,8 @@ bool SpawnDetached(const QString& program, const QStringList& arguments,
     int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    if (error)
+        *error = rc;
     return rc == 0;
 }
 

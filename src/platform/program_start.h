@@ -1,0 +1,27 @@
+// Starting a program the operator ships (the security kit, tools the game needs). A Windows
+// program, told by its content (a PE image) rather than its name, cannot run here by itself: it
+// starts through the runner command the player configured, such as "wine". Anything else starts
+// directly. Never through a shell: the path and the arguments stay single arguments.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostra::platform {
+
+// True when the file holds a PE image: "MZ", and "PE\0\0" where the DOS header points.
+bool IsPeProgram(const QString& path);
+
+struct ProgramStart {
+    bool started = false;
+    bool needsRunner = false;  // a Windows program, and no runner command is configured
+    int error = 0;             // the system's error number when the start failed
+};
+
+// Starts `path` with `arguments` in `workingDirectory`, not waited for. `runnerCommand` is a
+// command line ("wine", "/opt/wine/bin/wine64 --debug", quotes allowed) put in front of the
+// program when it is a Windows program.
+ProgramStart StartProgram(const QString& path, const QStringList& arguments,
+                          const QString& workingDirectory, const QString& runnerCommand);
+
+}  // namespace ostra::platform
