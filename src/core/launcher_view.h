@@ -26,6 +26,13 @@ struct ServerTreeGroup {
 
 enum class ProgressBar { Current, All };
 
+// A progress bar's range and position as the view holds them.
+struct ProgressValues {
+    int minimum = 0;
+    int maximum = 0;
+    int position = 0;
+};
+
 // Buttons the controller enables, disables or relabels.
 enum class ViewButton {
     Start,
@@ -77,6 +84,16 @@ class ILauncherView {
     virtual void SetButtonEnabled(ViewButton button, bool enabled) = 0;
     virtual void SetButtonCaption(ViewButton button, const QString& caption) = 0;
     virtual QString ButtonHint(ViewButton button) const = 0;
+
+    // The download manager and the update plan: they keep a label's colour while changing its
+    // caption, move bars relative to where they stand, and lock the tree during a run.
+    virtual bool HasStatusLabel() const = 0;
+    virtual void SetStatusLabelsCaption(const QString& text) = 0;
+    virtual void SetStatusLabelsColour(const QColor& colour) = 0;
+    virtual bool HasProgressBar(ProgressBar bar) const = 0;
+    // All zero when the bar is absent.
+    virtual ProgressValues Progress(ProgressBar bar) const = 0;
+    virtual void SetServerTreeEnabled(bool enabled) = 0;
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.
@@ -103,6 +120,12 @@ class NullView : public ILauncherView {
     void SetButtonEnabled(ViewButton, bool) override {}
     void SetButtonCaption(ViewButton, const QString&) override {}
     QString ButtonHint(ViewButton) const override { return {}; }
+    bool HasStatusLabel() const override { return false; }
+    void SetStatusLabelsCaption(const QString&) override {}
+    void SetStatusLabelsColour(const QColor&) override {}
+    bool HasProgressBar(ProgressBar) const override { return false; }
+    ProgressValues Progress(ProgressBar) const override { return {}; }
+    void SetServerTreeEnabled(bool) override {}
 };
 
 }  // namespace ostra::core

@@ -15,6 +15,7 @@ public:
     void SetStatusLabels(const QString& text, const QColor& colour) override {
         statusLines << text;
         statusColours << colour;
+        labelColour = colour;
     }
     void SetProgress(core::ProgressBar bar, int min, int max, int pos) override {
         progress[bar] = {min, max, pos};
@@ -42,16 +43,35 @@ public:
     void SetButtonEnabled(core::ViewButton b, bool e) override { buttonEnabled[b] = e; }
     void SetButtonCaption(core::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
     QString ButtonHint(core::ViewButton b) const override { return buttonHint.value(b); }
+    bool HasStatusLabel() const override { return statusLabel; }
+    void SetStatusLabelsCaption(const QString& text) override {
+        statusLines << text;
+        statusColours << labelColour;
+    }
+    void SetStatusLabelsColour(const QColor& colour) override { labelColour = colour; }
+    bool HasProgressBar(core::ProgressBar) const override { return progressBars; }
+    core::ProgressValues Progress(core::ProgressBar bar) const override {
+        if (!progressBars || !progress.contains(bar))
+            return {};
+        const auto [min, max, pos] = progress.value(bar);
+        return {min, max, pos};
+    }
+    void SetServerTreeEnabled(bool enabled) override {
+        treeEnabled = enabled;
+        treeEnabledChanges << enabled;
+    }
 
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
-         buttons = true;
+         buttons = true, statusLabel = true, progressBars = true;
     int treeImages = 2;
     QRect geometry{100, 100, 867, 461};
 
     // What was shown.
     QStringList statusLines;
-    QList<QColor> statusColours;
+    QList<QColor> statusColours;  // the colour each line was shown in
+    QColor labelColour;
+    QList<bool> treeEnabledChanges;
     QMap<core::ProgressBar, std::tuple<int, int, int>> progress;
     QList<core::ServerTreeGroup> treeGroups;
     int treeFills = 0;
