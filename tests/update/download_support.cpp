@@ -1,0 +1,46 @@
+#include "update/download_support.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include "support/pe_builder.h"
+#include "update/archive_tools.h"
+
+namespace ostra::test {
+
+void MakeZip(const TempDir& dir, const QString& zipPath, const QMap<QString, QByteArray>& files) {
+    const QString folder = QStringLiteral("zip-") + QUuid::createUuid().toString(QUuid::Id128);
+    for (auto it = files.begin(); it != files.end(); ++it) dir.write(folder + u'/' + it.key(), *it);
+    ASSERT_EQ(RunTool("zip", {"-q", "-r", zipPath, "."}, dir.file(folder)), 0);
+    QDir(dir.file(folder)).removeRecursively();
+}
+
+QByteArray PeProgram(const QString& description) {
+    VersionResourceSpec spec;
+    spec.strings = {{QStringLiteral("FileDescription"), description}};
+    return BuildPeFile(BuildVersionResource(spec)).bytes;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QByteArray Md5Hex(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+}  // namespace ostra::test
