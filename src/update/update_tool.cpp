@@ -207,10 +207,8 @@ bool TUpdateTool::Setup() {
         return false;
     }
     QDir().mkpath(target);
-    for (const QString& name : FFileList) {
-        CopyOver(FExtractPath + name, target + name);
-        QFile::remove(FExtractPath + name);
-    }
+    // Sources stay until the folder goes: a link in the archive may point at one copied before.
+    for (const QString& name : FFileList) CopyOver(FExtractPath + name, target + name);
     return true;
 }
 
