@@ -76,7 +76,7 @@ TEST(HttpDownload, WholeFileWithEvents) {
 
 TEST(HttpDownload, BrokenOffAnswerIsResumedFromThePartialFile) {
     Served s;
-    s.files.SetCut("/pkg.zip", 100000, 1);
+    s.files.AddBreak("/pkg.zip", 100000);
     const QString out = s.dir.file("out.zip");
     Counted first;
     const auto r1 = platform::DownloadToFile(s.url(), out, Resume(), first.events());

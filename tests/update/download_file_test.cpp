@@ -67,7 +67,7 @@ TEST(DownLoadFile, PassesAndUnpackRetry) {
     struct Case {
         const char* name;
         const char* archive;
-        int cuts;  // answers that break off after 10000 bytes
+        int breaks;  // the file breaks off at 10000, then at 20000
         bool finished;
         int passes;
         int unzips;
@@ -82,7 +82,8 @@ TEST(DownLoadFile, PassesAndUnpackRetry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Served s;
-        s.files.SetCut(QStringLiteral("/") + c.archive, 10000, c.cuts);
+        for (int i = 1; i <= c.breaks; ++i)
+            s.files.AddBreak(QStringLiteral("/") + c.archive, 10000 * i);
         CountingFile file;
         s.Prepare(file, c.archive);
         file.DownLoad();
@@ -91,7 +92,7 @@ TEST(DownLoadFile, PassesAndUnpackRetry) {
         EXPECT_EQ(file.unzips, c.unzips);
         const QStringList log = s.files.Log();
         EXPECT_EQ(log.first(), QStringLiteral("/%1 bytes=0-").arg(c.archive));
-        if (c.cuts == 1)  // the second pass asks for the rest of the partial file
+        if (c.breaks == 1)  // the second pass asks for the rest of the partial file
             EXPECT_EQ(log.last(), QStringLiteral("/%1 bytes=10000-").arg(c.archive));
         if (c.finished) {
             EXPECT_EQ(ReadFile(s.dir.file("game/Game.exe")), Program());

@@ -84,7 +84,7 @@ TEST(UpdatePlan, SystemAndBackgroundFilesOfEveryKind) {
                                          QString(web).replace("/", "\\/") + "\\/pics\\/1.bmp\"}]")
                                             .toUtf8());
     devserver::FileService files(dir.file("files"));
-    files.SetCut("/e.dat", 1000, -1);
+    files.AddBreak("/e.dat", 1000);
     devserver::HttpServer fileServer;
     files.Register(fileServer.server());
     ASSERT_GT(fileServer.Start(), 0);

@@ -21,9 +21,9 @@ void FileService::Register(httplib::Server& server) {
     server.Get(R"(/.*)", [this](const httplib::Request& q, httplib::Response& r) { Handle(q, r); });
 }
 
-void FileService::SetCut(const QString& path, qint64 bytes, int times) {
+void FileService::AddBreak(const QString& path, qint64 offset) {
     QMutexLocker lock(&mutex_);
-    cuts_[path] = Cut{bytes, times};
+    breaks_[path] << offset;
 }
 
 QStringList FileService::Log() const {
@@ -31,14 +31,14 @@ QStringList FileService::Log() const {
     return log_;
 }
 
-qint64 FileService::TakeCut(const QString& path) {
+qint64 FileService::BreakAfter(const QString& path, qint64 start) const {
     QMutexLocker lock(&mutex_);
-    auto it = cuts_.find(path);
-    if (it == cuts_.end() || it->times == 0)
-        return -1;
-    if (it->times > 0)
-        --it->times;
-    return it->bytes;
+    qint64 found = -1;
+    for (qint64 offset : breaks_.value(path)) {
+        if (offset > start && (found < 0 || offset < found))
+            found = offset;
+    }
+    return found;
 }
 
 void FileService::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -69,15 +69,16 @@ void FileService::Handle(const httplib::Request& request, httplib::Response& res
         response.status = 500;
         return;
     }
-    // The library cuts the document to the asked range and calls us with its offset.
-    const qint64 cut = TakeCut(path);
-    auto sent = std::make_shared<qint64>(0);
+    // The library cuts the document to the asked range and calls us with file offsets.
+    const qint64 start =
+        request.ranges.size() == 1 ? std::max<qint64>(request.ranges[0].first, 0) : 0;
+    const qint64 stop = BreakAfter(path, start);
     response.set_content_provider(
         size_t(size), "application/octet-stream",
-        [file, cut, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+        [file, stop](size_t offset, size_t length, httplib::DataSink& sink) {
             qint64 n = std::min<qint64>(qint64(length), kBlock);
-            if (cut >= 0)
-                n = std::min(n, cut - *sent);
+            if (stop >= 0)
+                n = std::min(n, stop - qint64(offset));
             if (n <= 0)
                 return false;  // breaks the connection off
             if (!file->seek(qint64(offset)))
@@ -85,7 +86,6 @@ void FileService::Handle(const httplib::Request& request, httplib::Response& res
             const QByteArray block = file->read(n);
             if (block.isEmpty())
                 return false;
-            *sent += block.size();
             return sink.write(block.constData(), size_t(block.size()));
         });
 }

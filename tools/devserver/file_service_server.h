@@ -1,6 +1,6 @@
 // A folder served over HTTP for the download tests and the demo: GET with single byte ranges,
-// and, when told, answers that break off after a number of body bytes, as a failing line or an
-// overloaded server does, so the launcher's resume can be tested.
+// and, when told, answers that break off part-way through the body, as a failing line does, so
+// the launcher's resume can be tested.
 #pragma once
 
 #include <QMap>
@@ -25,9 +25,12 @@ class FileService {
     // Serves every path below the folder; names that would climb out of it are not found.
     void Register(httplib::Server& server);
 
-    // The next `times` answers for `path` ("/mod_devo.zip"; -1: all of them) close the
-    // connection after `bytes` bytes of their body.
-    void SetCut(const QString& path, qint64 bytes, int times = 1);
+    // Answers for `path` ("/mod_devo.zip") close the connection when their body reaches byte
+    // `offset` of the file, unless they start at or after it: a line that always fails at the
+    // same place. A client that resumes from there passes it (and meets the next break, if any).
+    // Fixed places rather than counted answers, because an HTTP client may quietly repeat a
+    // request whose connection broke before its answer began.
+    void AddBreak(const QString& path, qint64 offset);
 
     // Every request so far, "PATH" or "PATH RANGE" ("/a.zip bytes=100-").
     QStringList Log() const;
@@ -36,16 +39,13 @@ class FileService {
     std::function<void(const QString& path)> onRequest;
 
   private:
-    struct Cut {
-        qint64 bytes = 0;
-        int times = 0;
-    };
     void Handle(const httplib::Request& request, httplib::Response& response);
-    qint64 TakeCut(const QString& path);
+    // The first break after `start`, or -1.
+    qint64 BreakAfter(const QString& path, qint64 start) const;
 
     QString folder_;
     mutable QMutex mutex_;
-    QMap<QString, Cut> cuts_;
+    QMap<QString, QList<qint64>> breaks_;
     QStringList log_;
 };
 
