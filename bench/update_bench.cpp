@@ -78,84 +78,79 @@ Site& TheSite() {
     return *g_site;
 }
 
-bool Ready(benchmark::State& state, const QString& error) {
-    if (!error.isEmpty()) {
-        state.SkipWithError(error.toUtf8().constData());
-        return false;
+// Times `run` `state.iterations()` times, each after an untimed `clear`.
+template <typename Clear, typename Run>
+void Timed(benchmark::State& state, const QString& notReady, Clear clear, Run run) {
+    if (!notReady.isEmpty()) {
+        state.SkipWithError(notReady.toUtf8().constData());
+        return;
     }
-    return true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear();
+        state.ResumeTiming();
+        if (!run())
+            state.SkipWithError("the run failed");
+    }
+    state.SetBytesProcessed(state.iterations() * kPackage);
+}
+
+bool RunTool(const QString& program, const QStringList& args) {
+    QProcess tool;
+    tool.start(program, args);
+    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
 }
 
 void Download_ours(benchmark::State& state) {
-    if (!Ready(state, TheSite().nginxError))
-        return;
     Site& site = TheSite();
     const QString out = site.file("ours.bin");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(out);
-        update::TDownLoadFile file;
-        file.FFileType = update::ftBase;  // the transfer passes alone
-        file.FUrl = site.nginx->base() + "/package.bin";
-        file.FFullName = out;
-        state.ResumeTiming();
-        file.DownLoad();
-        if (!file.FDownFinish)
-            state.SkipWithError("download incomplete");
-    }
-    state.SetBytesProcessed(state.iterations() * kPackage);
+    Timed(
+        state, site.nginxError, [&] { QFile::remove(out); },
+        [&] {
+            update::TDownLoadFile file;
+            file.FFileType = update::ftBase;  // the transfer passes alone
+            file.FUrl = site.nginx->base() + "/package.bin";
+            file.FFullName = out;
+            file.DownLoad();
+            return file.FDownFinish;
+        });
 }
 
 void Download_reference(benchmark::State& state) {
-    if (!Ready(state, TheSite().nginxError))
-        return;
     Site& site = TheSite();
     const QString out = site.file("curl.bin");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(out);
-        state.ResumeTiming();
-        QProcess curl;
-        curl.start("curl", {"-s", "-o", out, site.nginx->base() + "/package.bin"});
-        if (!curl.waitForFinished(-1) || curl.exitCode() != 0)
-            state.SkipWithError("curl failed");
-    }
-    state.SetBytesProcessed(state.iterations() * kPackage);
+    Timed(
+        state, site.nginxError, [&] { QFile::remove(out); },
+        [&] {
+            return RunTool("curl", {"-s", "-o", out, site.nginx->base() + "/package.bin"});
+        });
 }
 
 void Unzip_ours(benchmark::State& state) {
-    if (!Ready(state, TheSite().zipError))
-        return;
     Site& site = TheSite();
     const QString dest = site.file("ours-unzipped");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(dest).removeRecursively();
-        update::TDownLoadFile file;
-        file.FGameType = "vn";
-        state.ResumeTiming();
-        if (!file.UnZipFile(site.file("package.zip"), dest))
-            state.SkipWithError("UnZipFile failed");
-    }
-    state.SetBytesProcessed(state.iterations() * kPackage);
+    Timed(
+        state, site.zipError, [&] { QDir(dest).removeRecursively(); },
+        [&] {
+            update::TDownLoadFile file;
+            file.FGameType = "vn";
+            return file.UnZipFile(site.file("package.zip"), dest);
+        });
 }
 
 void Unzip_reference(benchmark::State& state) {
-    if (!Ready(state, TheSite().zipError))
-        return;
     Site& site = TheSite();
     const QString dest = site.file("bsdtar-unzipped");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(dest).removeRecursively();
-        QDir().mkpath(dest);
-        state.ResumeTiming();
-        QProcess bsdtar;
-        bsdtar.start("bsdtar", {"-xf", site.file("package.zip"), "-C", dest});
-        if (!bsdtar.waitForFinished(-1) || bsdtar.exitCode() != 0)
-            state.SkipWithError("bsdtar failed");
-    }
-    state.SetBytesProcessed(state.iterations() * kPackage);
+    Timed(
+        state, site.zipError,
+        [&] {
+            QDir(dest).removeRecursively();
+            QDir().mkpath(dest);
+        },
+        [&] {
+            return RunTool("bsdtar", {"-xf", site.file("package.zip"), "-C", dest});
+        });
 }
 
 }  // namespace

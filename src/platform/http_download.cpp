@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "platform/http_client.h"
+#include "platform/http_request.h"
 
 namespace ostra::platform {
 namespace {
@@ -49,24 +49,12 @@ QByteArray FinalHeader(const QNetworkReply* reply, const QByteArray& name) {
 
 QNetworkRequest MakeRequest(const QUrl& url, const DownloadOptions& options, qint64 offset) {
     QNetworkRequest request(url);
-    if (!options.userAgent.isEmpty())
-        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
-    if (options.noCache) {
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setRawHeader("Cache-Control", "no-cache");
-        request.setRawHeader("Pragma", "no-cache");
-    }
+    PrepareRequest(request, options.userAgent, options.noCache, options.idleTimeoutMs);
     // Bytes on disk must be the bytes of the document: a transparently inflated body would make
     // the partial file's size mean nothing to a range request.
     request.setRawHeader("Accept-Encoding", "identity");
     if (options.resume)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(options.idleTimeoutMs);
     return request;
 }
 

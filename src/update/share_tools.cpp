@@ -6,15 +6,25 @@
 #include "update/page_text.h"
 
 namespace ostra::update {
-namespace {
 
-// Only a web address may come out of a page: anything else is no link.
-bool IsWebAddress(const QString& link) {
+bool TShareUpdateTool::Resolve(const QString& link) {
+    // Only a web address may come out of a page: anything else is no link.
     const QUrl url(link);
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https");
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+        platform::Trace(QStringLiteral("link from a share page refused: %1").arg(link));
+        return false;
+    }
+    FAddress = link;
+    FURLChecked = true;
+    return true;
 }
 
-}  // namespace
+bool TShareUpdateTool::DoDownload() {
+    if (FURLChecked)
+        return THttpUpdateTool::DoDownload();
+    Print(FUpdateItem.FFileName + QStringLiteral("下载失败"));
+    return false;
+}
 
 void TBAIDUStoreUpdateTool::Prepare() {
     QString page;
@@ -27,20 +37,8 @@ void TBAIDUStoreUpdateTool::Prepare() {
     const qsizetype to = page.indexOf(u'"', from);
     QString link = page.mid(from, to < 0 ? -1 : to - from);
     link.remove(QStringLiteral("\\\\"));
-    if (!IsWebAddress(link)) {
-        platform::Trace(QStringLiteral("share page link refused: %1").arg(link));
-        return;
-    }
-    FUpdateItem.FUrl = link;
-    FAddress = link;
-    FURLChecked = true;
-}
-
-bool TBAIDUStoreUpdateTool::DoDownload() {
-    if (FURLChecked)
-        return THttpUpdateTool::DoDownload();
-    Print(FUpdateItem.FFileName + QStringLiteral("下载失败"));
-    return false;
+    if (Resolve(link))
+        FUpdateItem.FUrl = link;
 }
 
 void T360StoreUpdateTool::Prepare() {
@@ -61,19 +59,7 @@ void T360StoreUpdateTool::Prepare() {
     if (link.isEmpty())
         return;
     link.remove(u'\\');
-    if (!IsWebAddress(link)) {
-        platform::Trace(QStringLiteral("cloud drive link refused: %1").arg(link));
-        return;
-    }
-    FAddress = link;
-    FURLChecked = true;
-}
-
-bool T360StoreUpdateTool::DoDownload() {
-    if (FURLChecked)
-        return THttpUpdateTool::DoDownload();
-    Print(FUpdateItem.FFileName + QStringLiteral("下载失败"));
-    return false;
+    Resolve(link);
 }
 
 }  // namespace ostra::update

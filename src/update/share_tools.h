@@ -7,27 +7,31 @@
 
 namespace ostra::update {
 
-class TBAIDUStoreUpdateTool : public THttpUpdateTool {
+// What both share sources have in common: a download only once Prepare found the link.
+class TShareUpdateTool : public THttpUpdateTool {
   public:
     using THttpUpdateTool::THttpUpdateTool;
-    // The page's direct link, with its doubled backslashes removed, becomes the address of the
-    // catalogue item too, so later runs fetch it directly.
-    void Prepare() override;
     bool DoDownload() override;
 
   protected:
+    // Takes `link` as the address when it is a web address.
+    bool Resolve(const QString& link);
     bool FURLChecked = false;
 };
 
-class T360StoreUpdateTool : public THttpUpdateTool {
+class TBAIDUStoreUpdateTool : public TShareUpdateTool {
   public:
-    using THttpUpdateTool::THttpUpdateTool;
+    using TShareUpdateTool::TShareUpdateTool;
+    // The page's direct link, with its doubled backslashes removed, becomes the address of the
+    // catalogue item too, so later runs fetch it directly.
+    void Prepare() override;
+};
+
+class T360StoreUpdateTool : public TShareUpdateTool {
+  public:
+    using TShareUpdateTool::TShareUpdateTool;
     // The page's short address and node id, sent to the drive's endpoint, give the link.
     void Prepare() override;
-    bool DoDownload() override;
-
-  protected:
-    bool FURLChecked = false;
 };
 
 }  // namespace ostra::update
