@@ -16,6 +16,23 @@ QString Megabytes(qint64 bytes) {
 
 }  // namespace
 
+TDownRunInputs MakeDownRunInputs(const state::TLauncherState& state,
+                                 const catalogue::TServerInfo& serverInfo, const QString& homePath,
+                                 const QString& exePath) {
+    TDownRunInputs in;
+    in.winURL = serverInfo.FModinfo.GetWinUrl();
+    in.resVer = serverInfo.FModinfo.resVer;
+    in.gameDir = state.game.g_sVornPath;
+    if (!in.gameDir.isEmpty() && !in.gameDir.endsWith(u'/'))
+        in.gameDir += u'/';
+    in.gameType = state.game.g_sGameType;
+    in.config = state.g_ConfigRecord;
+    in.homePath = homePath.endsWith(u'/') ? homePath : homePath + u'/';
+    in.exePath = exePath;
+    in.windowsRunner = state.settings.g_sWindowsRunner;
+    return in;
+}
+
 TDownManager::TDownManager(TDownManagerServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     if (!services_.view)

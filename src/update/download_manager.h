@@ -10,14 +10,22 @@
 #include <functional>
 #include <memory>
 
+#include "catalogue/server_info.h"
 #include "core/launcher_view.h"
 #include "core/prompt.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "state/launcher_state.h"
 #include "update/download_state.h"
 #include "update/download_worker.h"
 
 namespace ostra::update {
+
+// A run's inputs from the launcher's state and catalogue: the mod's download address and
+// suffix, the game directory and type, the configuration record and the Windows runner.
+TDownRunInputs MakeDownRunInputs(const state::TLauncherState& state,
+                                 const catalogue::TServerInfo& serverInfo, const QString& homePath,
+                                 const QString& exePath);
 
 struct TDownManagerServices {
     std::function<core::ILauncherView&()> view;  // the window of the moment

@@ -166,6 +166,27 @@ TEST(DownManager, ClientRunThenRunsAfterIt) {
     EXPECT_EQ(ReadFile(site.dir.file("game/data/old.txt")), "old");
 }
 
+TEST(DownManager, RunInputsFromTheLauncherState) {
+    state::TLauncherState state;
+    state.game.g_sVornPath = "/games/ostra";
+    state.game.g_sGameType = "vn25D";
+    state.g_ConfigRecord.nGMChannel = 9;
+    state.settings.g_sWindowsRunner = "wine";
+    catalogue::TServerInfo info;
+    QString gameType;
+    ASSERT_TRUE(info.FModinfo.InitModinfo(
+        R"({"resVer":"?r=2","modData":[{"winURL":"http://cdn.example/pkg/"}]})", gameType));
+    const TDownRunInputs in = MakeDownRunInputs(state, info, "/opt/launcher", "/opt/launcher/l");
+    EXPECT_EQ(in.winURL, "http://cdn.example/pkg/");
+    EXPECT_EQ(in.resVer, "?r=2");
+    EXPECT_EQ(in.gameDir, "/games/ostra/");
+    EXPECT_EQ(in.gameType, "vn25D");
+    EXPECT_EQ(in.config.nGMChannel, 9);
+    EXPECT_EQ(in.homePath, "/opt/launcher/");
+    EXPECT_EQ(in.exePath, "/opt/launcher/l");
+    EXPECT_EQ(in.windowsRunner, "wine");
+}
+
 TEST(DownManager, DisplayTimer) {
     test::RecordingView view;
     TDownManager manager(
