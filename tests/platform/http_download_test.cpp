@@ -144,8 +144,8 @@ TEST(HttpDownload, ServerIgnoringRangesStartsTheFileOver) {
 
 TEST(HttpDownload, StopsWhenItsThreadIsAskedTo) {
     TempDir dir;
+    std::atomic<bool> release{false};  // outlives the server, whose handler reads it
     devserver::HttpServer http;
-    std::atomic<bool> release{false};
     http.server().Get("/stall", [&](const httplib::Request&, httplib::Response& r) {
         r.set_content_provider(1000, "application/octet-stream",
                                [&](size_t offset, size_t, httplib::DataSink& sink) {

@@ -1,11 +1,18 @@
 // The download manager: the client run against nginx (what is queued, in which order, the
 // version file stored first, the packages unpacked, the environment file refreshed, the repair
 // run) and the display timer's texts, colours and bars.
+#include <httplib.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "devserver/http_server.h"
 #include "devserver/nginx_server.h"
 #include "launch/environment_file.h"
 #include "platform/clock.h"
@@ -164,6 +171,34 @@ TEST(DownManager, ClientRunThenRunsAfterIt) {
     ASSERT_TRUE(RunToTheEnd(manager));
     EXPECT_EQ(site.Requests().filter("/mod_devo.zip").size(), 2);
     EXPECT_EQ(ReadFile(site.dir.file("game/data/old.txt")), "old");
+}
+
+TEST(DownManager, ShutdownStopsARunningWorker) {
+    TempDir dir;
+    std::atomic<bool> release{false};  // outlives the server, whose handler reads it
+    std::atomic<bool> asked{false};
+    devserver::HttpServer server;
+    server.server().Get("/mod_devo_version.txt",
+                        [&](const httplib::Request&, httplib::Response& r) {
+                            asked = true;
+                            while (!release) QThread::msleep(5);
+                            r.set_content("{}", "text/plain");
+                        });
+    ASSERT_GT(server.Start(), 0);
+    platform::QtHttpClient http;
+    platform::SystemClock clock;
+    QElapsedTimer elapsed;
+    {
+        TDownRunInputs in;
+        in.winURL = server.base() + "/";
+        in.gameDir = dir.file("game/");
+        TDownManager manager({{}, nullptr, &http, &clock, [&] { return in; }});
+        manager.OpenDown(false);
+        ASSERT_TRUE(test::WaitUntil([&] { return asked.load(); }));
+        elapsed.start();
+    }
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    release = true;
 }
 
 TEST(DownManager, RunInputsFromTheLauncherState) {
