@@ -92,8 +92,9 @@ TEST(DownLoadFile, PassesAndUnpackRetry) {
         EXPECT_EQ(file.unzips, c.unzips);
         const QStringList log = s.files.Log();
         EXPECT_EQ(log.first(), QStringLiteral("/%1 bytes=0-").arg(c.archive));
-        if (c.breaks == 1)  // the second pass asks for the rest of the partial file
+        if (c.breaks == 1) {  // the second pass asks for the rest of the partial file
             EXPECT_EQ(log.last(), QStringLiteral("/%1 bytes=10000-").arg(c.archive));
+        }
         if (c.finished) {
             EXPECT_EQ(ReadFile(s.dir.file("game/Game.exe")), Program());
             EXPECT_EQ(ReadFile(s.dir.file("game/data/map.bin")), "map");
