@@ -31,6 +31,13 @@ set(OSTRA_XXTEA_KEY "Pw8cTn2Qho" CACHE STRING "XXTEA key of server lists and the
 set(OSTRA_XXTEA_MARKER "Zk5vRa9e" CACHE STRING "marker in front of XXTEA-enciphered texts")
 set(OSTRA_ANSI_CODEPAGE "GBK" CACHE STRING "iconv name of the ANSI code page of binary records")
 
+# Hosts of the two update sources whose pages point elsewhere: the cloud drive's download
+# endpoint ("/share/downloadfile") and the album service's picture pages ("/picture/detail/").
+set(OSTRA_CLOUD_DRIVE_HOST "http://127.0.0.1:18092" CACHE STRING
+    "cloud drive download endpoint host (http:// or https://, no trailing /)")
+set(OSTRA_ALBUM_HOST "http://127.0.0.1:18093" CACHE STRING
+    "album service host (http:// or https://, no trailing /)")
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in
                ${CMAKE_BINARY_DIR}/generated/ostra/build_config.h @ONLY)
 add_library(ostra_build_config INTERFACE)

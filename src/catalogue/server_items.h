@@ -47,6 +47,7 @@ struct TUpdateItem {
     QString FPath;
     TupDownKind FUPKind = dkHttp;
     TutDownType FDownType = dtSystem;
+    bool FEnable = true;  // disabled items are counted but never fetched
 };
 
 struct TSecurityFile {

@@ -31,6 +31,13 @@ enum class ProgressBar { Current, All };
 // The account forms the game link's replies act on.
 enum class ViewForm { NewAccount, ChangePassword, GetBackPassword };
 
+// A progress bar's range and position as the view holds them.
+struct ProgressValues {
+    int minimum = 0;
+    int maximum = 0;
+    int position = 0;
+};
+
 // Buttons the controller enables, disables or relabels.
 enum class ViewButton {
     Start,
@@ -100,6 +107,16 @@ class ILauncherView {
     // Shows the form with its top-left corner at `topLeft` (screen coordinates). The modal ones
     // (password change, recovery, real name) return when the form is closed.
     virtual void ShowAccountForm(AccountForm form, const QPoint& topLeft) = 0;
+
+    // The download manager and the update plan: they keep a label's colour while changing its
+    // caption, move bars relative to where they stand, and lock the tree during a run.
+    virtual bool HasStatusLabel() const = 0;
+    virtual void SetStatusLabelsCaption(const QString& text) = 0;
+    virtual void SetStatusLabelsColour(const QColor& colour) = 0;
+    virtual bool HasProgressBar(ProgressBar bar) const = 0;
+    // All zero when the bar is absent.
+    virtual ProgressValues Progress(ProgressBar bar) const = 0;
+    virtual void SetServerTreeEnabled(bool enabled) = 0;
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.
@@ -135,6 +152,13 @@ class NullView : public ILauncherView {
     void SetButtonVisible(ViewButton, bool) override {}
     QSize AccountFormSize(AccountForm) const override { return {}; }
     void ShowAccountForm(AccountForm, const QPoint&) override {}
+
+    bool HasStatusLabel() const override { return false; }
+    void SetStatusLabelsCaption(const QString&) override {}
+    void SetStatusLabelsColour(const QColor&) override {}
+    bool HasProgressBar(ProgressBar) const override { return false; }
+    ProgressValues Progress(ProgressBar) const override { return {}; }
+    void SetServerTreeEnabled(bool) override {}
 };
 
 }  // namespace ostra::core

@@ -7,24 +7,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/http_request.h"
+
 namespace ostra::platform {
 namespace {
 
 QNetworkRequest MakeRequest(const QUrl& url, const HttpOptions& options) {
     QNetworkRequest request(url);
-    if (!options.userAgent.isEmpty())
-        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
-    if (options.noCache) {
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setRawHeader("Cache-Control", "no-cache");
-        request.setRawHeader("Pragma", "no-cache");
-    }
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(options.idleTimeoutMs);
+    PrepareRequest(request, options.userAgent, options.noCache, options.idleTimeoutMs);
     return request;
 }
 

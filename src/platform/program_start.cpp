@@ -1,50 +1,56 @@
 #include "platform/program_start.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QtEndian>
 
-#include <spawn.h>
-#include <cerrno>
-#include <vector>
-
-extern char** environ;
+#include "platform/process.h"
 
 namespace ostra::platform {
 
-bool IsPeFile(const QString& path) {
+bool IsPeProgram(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = file.read(0x40);
-    if (head.size() < 0x40 || !head.startsWith("MZ"))
+    const QByteArray dos = file.read(0x40);
+    if (dos.size() < 0x40 || !dos.startsWith("MZ"))
         return false;
-    const quint32 pe = quint32(uchar(head[0x3C])) | quint32(uchar(head[0x3D])) << 8 |
-                       quint32(uchar(head[0x3E])) << 16 | quint32(uchar(head[0x3F])) << 24;
-    if (pe > quint32(file.size()) - 4 || !file.seek(pe))
+    const quint32 ntHeaders = qFromLittleEndian<quint32>(dos.constData() + 0x3C);
+    if (!file.seek(ntHeaders))
         return false;
     return file.read(4) == QByteArray("PE\0\0", 4);
 }
 
-QStringList RunnerCommand() {
+QString ConfiguredRunner() {
     const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/ostra/launcher.ini");
     const QSettings settings(file, QSettings::IniFormat);
     const QString command = settings.value(QStringLiteral("Runner/Command")).toString().trimmed();
-    return command.isEmpty() ? QStringList{QStringLiteral("wine")}
-                             : command.split(u' ', Qt::SkipEmptyParts);
+    if (!command.isEmpty())
+        return command;
+    return QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty() ? QString()
+                                                                            : QStringLiteral("wine");
 }
 
-StartResult StartProgram(const QString& program, const QStringList& arguments,
-                         const QString& workingDirectory, const QStringList& runner) {
-    QStringList argv = arguments;
-    argv.prepend(program);
-    if (IsPeFile(program)) {
-        if (runner.isEmpty())
-            return {false, 0, ENOEXEC};
+ProgramStart StartProgram(const QString& path, const QStringList& arguments,
+                          const QString& workingDirectory, const QString& runnerCommand) {
+    ProgramStart result;
+    QStringList argv = QStringList{path} + arguments;
+    if (IsPeProgram(path)) {
+        const QStringList runner = QProcess::splitCommand(runnerCommand);
+        if (runner.isEmpty()) {
+            result.needsRunner = true;
+            return result;
+        }
         argv = runner + argv;
     }
-    return Spawn(argv, workingDirectory);
+    const StartResult started = Spawn(argv, workingDirectory);
+    result.started = started.ok;
+    result.error = started.error;
+    result.pid = started.pid;
+    return result;
 }
 
 }  // namespace ostra::platform

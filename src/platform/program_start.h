@@ -1,24 +1,32 @@
-// Starting a program the player asked for (the game client, the security kit). Windows programs
-// (PE files, told by their content, not their name) start through the runner command of the
-// launcher's settings, for example `wine`; anything else starts directly. Never through a shell.
+// Starting a program the player asked for (the game client, the security kit). A Windows
+// program, told by its content (a PE image) rather than its name, cannot run here by itself: it
+// starts through the runner command the player configured, such as "wine". Anything else starts
+// directly. Never through a shell: the path and the arguments stay single arguments.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include "platform/process.h"
-
 namespace ostra::platform {
 
-bool IsPeFile(const QString& path);
+// True when the file holds a PE image: "MZ", and "PE\0\0" where the DOS header points.
+bool IsPeProgram(const QString& path);
 
-// The runner: "Command" of section "Runner" in "<configuration folder>/ostra/launcher.ini",
-// split at blanks into program and arguments; "wine" when the file does not say.
-QStringList RunnerCommand();
+// The runner this user configured: "Command" of section "Runner" in
+// "<configuration folder>/ostra/launcher.ini"; else "wine" when it is installed; else empty.
+QString ConfiguredRunner();
 
-// Starts `program` with `arguments` in `workingDirectory`, detached in a session of its own.
-StartResult StartProgram(const QString& program, const QStringList& arguments,
-                         const QString& workingDirectory,
-                         const QStringList& runner = RunnerCommand());
+struct ProgramStart {
+    bool started = false;
+    bool needsRunner = false;  // a Windows program, and no runner command is configured
+    int error = 0;             // the system's error number when the start failed
+    qint64 pid = 0;
+};
+
+// Starts `path` with `arguments` in `workingDirectory`, detached, not waited for.
+// `runnerCommand` is a command line ("wine", "/opt/wine/bin/wine64 --debug", quotes allowed)
+// put in front of the program when it is a Windows program.
+ProgramStart StartProgram(const QString& path, const QStringList& arguments,
+                          const QString& workingDirectory, const QString& runnerCommand);
 
 }  // namespace ostra::platform

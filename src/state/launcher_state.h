@@ -65,6 +65,8 @@ struct TSettingsState {
     qint32 g_nResolutionWidth = 1024;
     qint32 g_nResolutionHeight = 768;
     QString g_sServerListCache;
+    // The command that runs Windows programs here (for example "wine"); empty: none is set up.
+    QString g_sWindowsRunner;
 };
 
 // What the account service is told about this machine; computed once at start-up.

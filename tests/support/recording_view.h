@@ -17,6 +17,7 @@ class RecordingView : public core::ILauncherView {
     void SetStatusLabels(const QString& text, const QColor& colour) override {
         statusLines << text;
         statusColours << colour;
+        labelColour = colour;
     }
     void SetProgress(core::ProgressBar bar, int min, int max, int pos) override {
         progress[bar] = {min, max, pos};
@@ -64,10 +65,28 @@ class RecordingView : public core::ILauncherView {
         if (onShowForm)
             onShowForm(form);
     }
+    bool HasStatusLabel() const override { return statusLabel; }
+    void SetStatusLabelsCaption(const QString& text) override {
+        statusLines << text;
+        statusColours << labelColour;
+    }
+    void SetStatusLabelsColour(const QColor& colour) override { labelColour = colour; }
+    bool HasProgressBar(core::ProgressBar) const override { return progressBars; }
+    core::ProgressValues Progress(core::ProgressBar bar) const override {
+        if (!progressBars || !progress.contains(bar))
+            return {};
+        const auto [min, max, pos] = progress.value(bar);
+        return {min, max, pos};
+    }
+    void SetServerTreeEnabled(bool enabled) override {
+        treeEnabled = enabled;
+        treeEnabledChanges << enabled;
+    }
 
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
-         buttons = true, loginExchange = true, forms = true;
+         buttons = true, loginExchange = true, forms = true, statusLabel = true,
+         progressBars = true;
     bool loginExchangeChecked = true;
     QMap<core::AccountForm, QSize> formSize;
     std::function<void(core::AccountForm)> onShowForm;
@@ -76,7 +95,9 @@ class RecordingView : public core::ILauncherView {
 
     // What was shown.
     QStringList statusLines;
-    QList<QColor> statusColours;
+    QList<QColor> statusColours;  // the colour each line was shown in
+    QColor labelColour;
+    QList<bool> treeEnabledChanges;
     QMap<core::ProgressBar, std::tuple<int, int, int>> progress;
     QList<core::ServerTreeGroup> treeGroups;
     int treeFills = 0;

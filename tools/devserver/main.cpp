@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "devserver/account_service_server.h"
+#include "devserver/file_service_server.h"
 #include "devserver/game_server.h"
 #include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
@@ -23,10 +24,11 @@ int Usage() {
     std::cerr
         << "usage: ostra-devserver [--list DATA.json [--list-port PORT]]\n"
            "                       [--account [--account-port PORT] [--account-data FILE]]\n"
-           "                       [--game [--game-port PORT]]\n"
+           "                       [--game [--game-port PORT]] [--files DIR [--files-port PORT]]\n"
            "  Serves the list service, the account service and the game server on 127.0.0.1\n"
            "  (port 0 or none: any free port) and prints \"list http://127.0.0.1:PORT\",\n"
-           "  \"account http://127.0.0.1:PORT\" and \"game 127.0.0.1:PORT\" once each listens;\n"
+           "  \"account http://127.0.0.1:PORT\", \"game 127.0.0.1:PORT\" and\n"
+           "  \"files http://127.0.0.1:PORT\" (a folder served with ranges) once each listens;\n"
            "  the services' logs (phone codes among them) follow on standard output.\n"
            "  Ends on SIGINT/SIGTERM.\n";
     return 2;
@@ -61,9 +63,9 @@ bool ParsePort(const QString& text, int* port) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString listData, accountData;
+    QString listData, accountData, filesFolder;
     bool account = false, game = false;
-    int listPort = 0, accountPort = 0, gamePort = 0;
+    int listPort = 0, accountPort = 0, gamePort = 0, filesPort = 0;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--list" && i + 1 < args.size())
             listData = args[++i];
@@ -79,6 +81,12 @@ int main(int argc, char** argv) {
             accountData = args[++i];
         else if (args[i] == u"--game")
             game = true;
+        else if (args[i] == u"--files" && i + 1 < args.size())
+            filesFolder = args[++i];
+        else if (args[i] == u"--files-port" && i + 1 < args.size()) {
+            if (!ParsePort(args[++i], &filesPort))
+                return Usage();
+        }
         else if (args[i] == u"--game-port" && i + 1 < args.size()) {
             if (!ParsePort(args[++i], &gamePort))
                 return Usage();
@@ -86,7 +94,7 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
-    if (listData.isEmpty() && !account && !game)
+    if (listData.isEmpty() && !account && !game && filesFolder.isEmpty())
         return Usage();
 
     GameServer gameServer;
@@ -139,11 +147,23 @@ int main(int argc, char** argv) {
         std::cout << "account " << accountHttp.base().toStdString() << std::endl;
     }
 
+    FileService files(filesFolder);
+    HttpServer filesHttp;
+    if (!filesFolder.isEmpty()) {
+        files.Register(filesHttp.server());
+        if (filesHttp.Start(filesPort) < 0) {
+            std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << filesPort << "\n";
+            return 1;
+        }
+        std::cout << "files " << filesHttp.base().toStdString() << std::endl;
+    }
+
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     while (!g_stop) pause();
     listHttp.Stop();
     accountHttp.Stop();
     gameServer.Stop();
+    filesHttp.Stop();
     return 0;
 }

@@ -1,0 +1,250 @@
+#include "platform/http_download.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <optional>
+
+#include "platform/http_request.h"
+
+namespace ostra::platform {
+namespace {
+
+// What the reply holds before it is written out; keeps memory flat however fast the server is.
+constexpr qint64 kReadBuffer = 1 << 20;
+
+struct ContentRange {
+    qint64 first = -1;  // -1 for "bytes */TOTAL"
+    qint64 total = -1;  // -1 for "/*"
+};
+
+std::optional<ContentRange> ParseContentRange(const QByteArray& header) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*bytes\s+(?:(\d+)-(\d+)|\*)/(\d+|\*)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(header));
+    if (!m.hasMatch())
+        return std::nullopt;
+    ContentRange range;
+    if (m.capturedLength(1) > 0)
+        range.first = m.captured(1).toLongLong();
+    if (m.captured(3) != u"*")
+        range.total = m.captured(3).toLongLong();
+    return range;
+}
+
+// Qt keeps the headers of the last redirect and joins the final answer's to them ("145, 5000"):
+// the final answer's value is the last one.
+QByteArray FinalHeader(const QNetworkReply* reply, const QByteArray& name) {
+    const QByteArray value = reply->rawHeader(name);
+    const qsizetype comma = value.lastIndexOf(',');
+    return (comma < 0 ? value : value.mid(comma + 1)).trimmed();
+}
+
+QNetworkRequest MakeRequest(const QUrl& url, const DownloadOptions& options, qint64 offset) {
+    QNetworkRequest request(url);
+    PrepareRequest(request, options.userAgent, options.noCache, options.idleTimeoutMs);
+    // Bytes on disk must be the bytes of the document: a transparently inflated body would make
+    // the partial file's size mean nothing to a range request.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (options.resume)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+    return request;
+}
+
+DownloadResult Failed(const QString& error, int status = 0) {
+    DownloadResult result;
+    result.error = error;
+    result.status = status;
+    return result;
+}
+
+// One transfer: decides on the first answer whether and where its body goes, then streams it.
+class Transfer {
+  public:
+    Transfer(QFile& file, QNetworkReply* reply, const DownloadOptions& options,
+             const DownloadEvents& events, qint64 offset)
+        : file_(file), reply_(reply), options_(options), events_(events), offset_(offset) {}
+
+    DownloadResult Run();
+
+  private:
+    enum class State { Waiting, Writing, Refused };
+    void Decide();
+    void Drain();
+    void Stop(const QString& error) {
+        if (error_.isEmpty())
+            error_ = error;
+        // A reply that has failed already is ending by itself.
+        if (!reply_->isFinished() && reply_->error() == QNetworkReply::NoError)
+            reply_->abort();
+    }
+
+    QFile& file_;
+    QNetworkReply* reply_;
+    const DownloadOptions& options_;
+    const DownloadEvents& events_;
+    qint64 offset_;
+    State state_ = State::Waiting;
+    qint64 expected_ = -1;  // body length announced, -1 when not
+    qint64 written_ = 0;
+    qint64 discarded_ = 0;
+    bool alreadyWhole_ = false;
+    QString error_;
+};
+
+void Transfer::Decide() {
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto range = ParseContentRange(FinalHeader(reply_, "Content-Range"));
+    if (status == 206) {
+        if (!options_.resume || !range || range->first != offset_) {
+            state_ = State::Refused;
+            Stop(QStringLiteral("the server sent another part of the file than asked for"));
+            return;
+        }
+    } else if (status == 416 && options_.resume && range && range->first < 0 &&
+               range->total == offset_) {
+        // Asked for the bytes after the end: the file was whole already.
+        alreadyWhole_ = true;
+        state_ = State::Refused;
+        return;
+    } else if (status < 200 || status > 299) {
+        // The reply fails by itself; aborting it as well only makes Qt report the failure twice.
+        state_ = State::Refused;
+        error_ = QStringLiteral("HTTP status %1").arg(status);
+        return;
+    } else if (offset_ > 0) {
+        // The server ignores ranges and sends the whole document: start the file over.
+        if (!file_.resize(0) || !file_.seek(0)) {
+            state_ = State::Refused;
+            Stop(
+                QStringLiteral("cannot rewrite %1: %2").arg(file_.fileName(), file_.errorString()));
+            return;
+        }
+        offset_ = 0;
+    }
+    state_ = State::Writing;
+    bool known = false;
+    expected_ = FinalHeader(reply_, "Content-Length").toLongLong(&known);
+    if (!known)
+        expected_ = -1;
+    if (events_.begin)
+        events_.begin(expected_);
+}
+
+void Transfer::Drain() {
+    if (!reply_->isOpen())
+        return;
+    if (state_ == State::Waiting)
+        Decide();
+    if (state_ != State::Writing) {
+        // An answer we do not keep; an error page that never ends is cut off.
+        if (reply_->isOpen())
+            discarded_ += reply_->readAll().size();
+        if (discarded_ > kReadBuffer)
+            Stop(error_);
+        return;
+    }
+    const QByteArray block = reply_->readAll();
+    if (block.isEmpty())
+        return;
+    if (file_.write(block) != block.size()) {
+        Stop(QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+        state_ = State::Refused;
+        return;
+    }
+    written_ += block.size();
+    if (events_.data)
+        events_.data(block.size());
+}
+
+DownloadResult Transfer::Run() {
+    reply_->setReadBufferSize(kReadBuffer);
+    QEventLoop loop;
+    QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { Drain(); });
+    QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, reply_, [this] {
+        Stop(QStringLiteral("not complete within %1 s").arg(options_.totalTimeoutMs / 1000));
+    });
+    overall.start(options_.totalTimeoutMs);
+    // A worker asked to stop (the launcher is ending) gives up its transfer at once.
+    QTimer interruption;
+    QObject::connect(&interruption, &QTimer::timeout, reply_, [this] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            Stop(QStringLiteral("interrupted"));
+    });
+    interruption.start(50);
+    if (!reply_->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // An answer without a body, or one that ended before it was looked at, is decided here.
+    if (state_ == State::Waiting &&
+        reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        Decide();
+    if (state_ == State::Writing)
+        Drain();
+    file_.flush();
+
+    DownloadResult result;
+    result.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.written = written_;
+    if (alreadyWhole_) {
+        result.outcome = DownloadOutcome::Complete;
+        if (events_.begin)
+            events_.begin(0);
+        if (events_.end)
+            events_.end();
+        return result;
+    }
+    QString error = error_;
+    if (error.isEmpty() && reply_->error() != QNetworkReply::NoError)
+        error = reply_->errorString();
+    if (error.isEmpty() && expected_ >= 0 && written_ != expected_)
+        error = QStringLiteral("%1 of %2 bytes arrived").arg(written_).arg(expected_);
+    if (error.isEmpty() && state_ != State::Writing)
+        error = QStringLiteral("no answer");
+    result.error = error;
+    if (error.isEmpty()) {
+        result.outcome = DownloadOutcome::Complete;
+        if (events_.end)
+            events_.end();
+    } else {
+        result.outcome =
+            state_ == State::Writing ? DownloadOutcome::Interrupted : DownloadOutcome::Failed;
+    }
+    return result;
+}
+
+}  // namespace
+
+DownloadResult DownloadToFile(const QUrl& url, const QString& path, const DownloadOptions& options,
+                              const DownloadEvents& events) {
+    // Only the web: an address from a page or a catalogue must not read local files.
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return Failed(QStringLiteral("not an http or https address: %1").arg(url.toString()));
+    QFile file(path);
+    // Unbuffered: what arrived is on disk, and a resume continues from what is really there.
+    const QIODevice::OpenMode mode =
+        QIODevice::Unbuffered |
+        (options.resume ? QIODevice::ReadWrite : QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file.open(mode))
+        return Failed(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    const qint64 offset = options.resume ? file.size() : 0;
+    if (!file.seek(offset))
+        return Failed(QStringLiteral("cannot seek in %1: %2").arg(path, file.errorString()));
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(MakeRequest(url, options, offset));
+    DownloadResult result = Transfer(file, reply, options, events, offset).Run();
+    delete reply;
+    return result;
+}
+
+}  // namespace ostra::platform

@@ -1,0 +1,57 @@
+// Downloads a file straight to disk: packages of the game client, the launcher and the operator's
+// files are far too big to hold in memory. A partial file can be continued with a range request,
+// and a transfer that breaks off after its body started is told apart from one that never got a
+// usable answer, because the caller retries the first and gives up on the second.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace ostra::platform {
+
+struct DownloadOptions {
+    QByteArray userAgent;  // empty: Qt's default
+    bool noCache = true;
+    // Continue the file: ask for the bytes from its present size on and append them. Without it
+    // the file is written from the start.
+    bool resume = false;
+    // No byte for this long ends the transfer.
+    int idleTimeoutMs = 30000;
+    // The whole transfer; a client package of several gigabytes on a slow line needs hours.
+    int totalTimeoutMs = 4 * 3600 * 1000;
+};
+
+// Told on the caller's thread, as the body arrives.
+struct DownloadEvents {
+    // The body begins: its length (the remaining part when resuming), -1 when not announced.
+    std::function<void(qint64 contentLength)> begin;
+    std::function<void(qint64 block)> data;
+    // The whole body is in the file.
+    std::function<void()> end;
+};
+
+enum class DownloadOutcome {
+    Complete,     // the whole document is in the file
+    Interrupted,  // a success answer came, but its body broke off: a resume can go on
+    Failed,       // no usable answer (refused, error status, bad address) or the file failed
+};
+
+struct DownloadResult {
+    DownloadOutcome outcome = DownloadOutcome::Failed;
+    int status = 0;      // HTTP status of the last answer, 0 when none arrived
+    qint64 written = 0;  // bytes written by this call
+    QString error;       // why the outcome is not Complete
+    bool complete() const { return outcome == DownloadOutcome::Complete; }
+};
+
+// GET `url` into `path`: http and https only, redirects followed at most kMaxRedirects times,
+// the body written as it arrives. The file is created when missing; an error answer's body
+// never reaches it. A server that ignores the range and sends the whole document makes the
+// file start over. Gives up at once when the calling thread is asked to stop.
+DownloadResult DownloadToFile(const QUrl& url, const QString& path, const DownloadOptions& options,
+                              const DownloadEvents& events = {});
+
+}  // namespace ostra::platform

@@ -1,0 +1,69 @@
+#include "update/client_version.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "platform/ansi_text.h"
+
+namespace ostra::update {
+namespace {
+
+qint64 PartValue(const QString& part) {
+    bool ok = false;
+    const qint64 value = part.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+}  // namespace
+
+bool CheckVersionNeedUpate(const QString& local, const QString& published) {
+    if (local.isEmpty())
+        return true;
+    const QStringList localParts = local.split(u'.');
+    const QStringList publishedParts = published.split(u'.');
+    for (int i = 0; i < publishedParts.size(); ++i) {
+        if (publishedParts[i].isEmpty())
+            continue;
+        const qint64 localValue = i < localParts.size() ? PartValue(localParts[i]) : 0;
+        if (localValue < PartValue(publishedParts[i]))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> VersionOfText(const QByteArray& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonValue version = doc.object().value(QStringLiteral("version"));
+    if (version.isDouble())
+        return QString::number(version.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return version.toVariant().toString();
+}
+
+std::optional<QString> VersionOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The file is written in the ANSI code page; the version member itself is plain ASCII.
+    return VersionOfText(platform::FromAnsi(file.readAll()).toUtf8());
+}
+
+bool WriteVersionFile(const QString& path, const QByteArray& body) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = QString::fromUtf8(body).split(lineEnd);
+    // A final line end does not start another line.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QByteArray text;
+    for (const QString& line : lines) text += platform::ToAnsi(line) + "\r\n";
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+}  // namespace ostra::update

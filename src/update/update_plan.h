@@ -1,0 +1,66 @@
+// The update plan of the start-up: the launcher's own update (downloaded, checked against its
+// digest, handed to the replacement script), the on-demand register, and the operator's system
+// and background files, with the progress bars and the status line the tools drive. All of it
+// runs on the main thread; the controller calls it in the start-up order.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "catalogue/server_info.h"
+#include "core/launcher_view.h"
+#include "state/status_line.h"
+#include "update/file_down_manager.h"
+#include "update/self_replace_script.h"
+#include "update/update_tool.h"
+
+namespace ostra::update {
+
+struct TUpdatePlanServices {
+    catalogue::TServerInfo* serverInfo = nullptr;
+    std::function<core::ILauncherView&()> view;  // the window of the moment
+    state::PrintFn print;                        // the status line
+    TUpdateToolServices tools;
+    QString homePath;  // the launcher's folder (uHomePath)
+    QString exePath;   // the running launcher
+    // Writes and starts the replacement script; WriteReplaceScript unless a test says otherwise.
+    std::function<void(const ReplaceScriptInputs&)> writeReplaceScript;
+};
+
+class TUpdatePlan {
+  public:
+    explicit TUpdatePlan(TUpdatePlanServices services);
+
+    // True when a new launcher was downloaded, matched its digest and the replacement script
+    // was started: the caller then ends the application.
+    bool UpdateMySelf();
+    // The running launcher differs from the published one (digests in any letter case). Never
+    // without a published digest: nothing could tell the new launcher from the old.
+    bool CheckLauncherNeedUpdate() const;
+
+    // The steps after the launcher's update and the desktop shortcut: the on-demand register,
+    // then the system files and the background files when the catalogue has any.
+    void RunFileUpdates(TFileDownManager& onDemand);
+    void RegisterOnDemandFiles(TFileDownManager& onDemand);
+    void UpdateSysFiles();
+    void UpdateBgFiles();
+
+    // The tools' progress on the bars; absent bars are left alone.
+    void DoUpdateProgress(TUpdateItem& item, qint64 total, qint64 done);
+    void DoFileBegin();
+    void DoFileEnd();
+    void DoBeginUpdateItem(TUpdateItem& item, qint64 size);
+    void DoEndUpdateItem(TUpdateItem& item);
+
+  private:
+    void Print(state::TMessageType type, const QString& text);
+    void RunManager(catalogue::TutDownType type, int itemCount, const QString& doneText);
+    void AdvanceOverall();
+    core::ILauncherView& View() { return services_.view(); }
+
+    TUpdatePlanServices services_;
+    core::NullView noView_;
+};
+
+}  // namespace ostra::update

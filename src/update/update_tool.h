@@ -1,0 +1,122 @@
+// The update tools: each fetches one configured file (a catalogue update item) from its kind of
+// source, decides whether the copy on disk needs replacing, checks the download against the
+// item's digest and installs it below the launcher's folder, unpacking RAR archives first.
+// Everything runs on the main thread; transfers keep the windows painting while they wait.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "catalogue/server_items.h"
+#include "platform/http_client.h"
+
+namespace ostra::update {
+
+using catalogue::TUpdateItem;
+
+using TUpdateEvent = std::function<void(TUpdateItem& UpdateItem)>;
+using TPrintEvent = std::function<void(TUpdateItem& UpdateItem, const QString& Value)>;
+using TProgressEvent =
+    std::function<void(TUpdateItem& UpdateItem, qint64 AllSize, qint64 APosition)>;
+using TUpdateItemEvent = std::function<void(TUpdateItem& UpdateItem, qint64 AllSize)>;
+using TCheckNeedUpdateEvent = std::function<void(TUpdateItem& UpdateItem, bool& Need)>;
+
+struct TUpdateToolServices {
+    platform::IHttpClient* http = nullptr;  // page requests
+    // The two outside hosts the share and album pages lead to (build configuration).
+    QString cloudDriveHost;
+    QString albumHost;
+};
+// The services with the hosts of the build configuration.
+TUpdateToolServices DefaultToolServices(platform::IHttpClient* http);
+
+class TUpdateTool {
+  public:
+    // The tool for the item's kind; none for a kind without one.
+    static std::unique_ptr<TUpdateTool> CreateTool(TUpdateItem& item,
+                                                   const TUpdateToolServices& services);
+
+    TUpdateTool(TUpdateItem& item, TUpdateToolServices services);
+    virtual ~TUpdateTool();
+    TUpdateTool(const TUpdateTool&) = delete;
+    TUpdateTool& operator=(const TUpdateTool&) = delete;
+
+    virtual qint64 GetSize() const = 0;
+    // Resolves the real download address (share and album tools).
+    virtual void Prepare() {}
+    // Fetches into TempFileName(); true on success.
+    virtual bool DoDownload() = 0;
+
+    // True when the item must be fetched: the handler decides when one is set; otherwise a
+    // missing target, or one whose MD5 differs from the item's (in any letter case).
+    bool CheckNeedUpdate();
+    // Check, prepare, fetch, verify and install, with the status texts.
+    void Download();
+    // Installs the download. False when it does not match the item's digest or an archive
+    // could not be unpacked whole: nothing is installed then. True with nothing to install.
+    bool Setup();
+    // Unpacks the download into a fresh folder without installing it and adds the paths of
+    // the unpacked files (or of the download itself) to `files`.
+    void ExtractFiles(QStringList& files);
+    void DeleteFile();
+
+    // The item's target folder and file below the home path. Throw std::runtime_error when
+    // the item's path or name would lead outside it.
+    QString FullPath() const;
+    QString FullName() const;
+
+    void SetHomePath(const QString& path);
+    void SetResourcePath(const QString& path);
+    QString HomePath() const { return FHomePath; }
+    QString TempFileName() const { return FTempFileName; }
+    QString ExtractPath() const { return FExtractPath; }
+    TUpdateItem& UpdateItem() { return FUpdateItem; }
+
+    TUpdateEvent OnBegin, OnEnd;
+    TPrintEvent OnPrint;
+    TProgressEvent OnProgress;
+    TCheckNeedUpdateEvent OnCheckNeedUpdateEvent;
+    bool DeleteTempFile = true;
+
+  protected:
+    void Print(const QString& text);
+    // Lists the RAR download and extracts it into a fresh folder below the temporary folder.
+    // True when both went through; FFileList then holds the files' names.
+    bool UnpackArchive();
+
+    TUpdateItem& FUpdateItem;
+    TUpdateToolServices services_;
+    QString FExtractPath;
+    QString FTempFileName;
+    QStringList FFileList;
+    bool FFileISOk = false;
+    QString FHomePath;
+    QString FResourcePath;
+};
+
+class THttpUpdateTool : public TUpdateTool {
+  public:
+    THttpUpdateTool(TUpdateItem& item, TUpdateToolServices services);
+    qint64 GetSize() const override { return FAllSize; }
+    bool DoDownload() override;
+
+  protected:
+    QString FAddress;  // where the client fetches from; the share tools resolve it
+    qint64 FAllSize = 0;
+    qint64 FPosition = 0;
+    bool FDocEnded = false;
+};
+
+// An FTP source is configured by some operators, but this launcher has no FTP transfer: such
+// an item always ends as failed.
+class TFtpUpdateTool : public TUpdateTool {
+  public:
+    using TUpdateTool::TUpdateTool;
+    qint64 GetSize() const override { return 0; }
+    bool DoDownload() override { return false; }
+};
+
+}  // namespace ostra::update
