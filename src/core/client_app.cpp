@@ -41,6 +41,9 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
     launch::ReadSettingsFile(SettingsPath(), state_);
     launch::LoadServerListCache(CachePath(), state_.settings);
     state_.g_ConfigRecord = services_.readConfigRecord();
+    // How Windows programs (the game client, the kit) are started on this machine.
+    if (state_.settings.g_sWindowsRunner.isEmpty())
+        state_.settings.g_sWindowsRunner = platform::ConfiguredRunner();
     // The settings file is read again before the tree is filled.
     state_.selection.g_nServerId = 0;
     FAtCheckVer = true;

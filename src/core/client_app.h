@@ -59,8 +59,8 @@ struct ClientAppServices {
     // Where the desktop shortcut goes; empty: the user's desktop folder.
     QString desktopFolder;
     // Starts the game client; empty: the platform's program start (with the runner for PE files).
-    std::function<platform::StartResult(const QString& program, const QStringList& arguments,
-                                        const QString& workingDirectory)>
+    std::function<platform::ProgramStart(const QString& program, const QStringList& arguments,
+                                         const QString& workingDirectory)>
         startProgram;
     // The account service's base address; empty: the build configuration's.
     QString accountHost;

@@ -1,6 +1,9 @@
 // The controller's game launch: the game directory, the desktop shortcut, and starting the game
 // client with its launch record and environment file.
 #include <QCoreApplication>
+
+#include <cerrno>
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -92,11 +95,16 @@ void TuClientApp::LaunchGame() {
     }
     state_.login.g_sUserId.clear();
     const QString text = launch::EncryptedLaunchRecordText(record);
-    const platform::StartResult started =
+    const platform::ProgramStart started =
         services_.startProgram ? services_.startProgram(exe, {text}, state_.game.g_sVornPath)
-                               : platform::StartProgram(exe, {text}, state_.game.g_sVornPath);
-    if (!started.ok) {
-        Print(mtError, QStringLiteral("游戏启动失败.Error:") + QString::number(started.error));
+                               : platform::StartProgram(exe, {text}, state_.game.g_sVornPath,
+                                                        state_.settings.g_sWindowsRunner);
+    if (!started.started) {
+        // A Windows client with no runner configured cannot be started: ENOEXEC says so.
+        if (started.needsRunner)
+            platform::Trace(QStringLiteral("no runner configured for Windows programs"));
+        const int error = started.needsRunner ? ENOEXEC : started.error;
+        Print(mtError, QStringLiteral("游戏启动失败.Error:") + QString::number(error));
         return;
     }
     platform::Trace(QStringLiteral("game client started: process %1").arg(started.pid));

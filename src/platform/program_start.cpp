@@ -30,8 +30,9 @@ QString ConfiguredRunner() {
     const QString command = settings.value(QStringLiteral("Runner/Command")).toString().trimmed();
     if (!command.isEmpty())
         return command;
-    return QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty() ? QString()
-                                                                            : QStringLiteral("wine");
+    return QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()
+               ? QString()
+               : QStringLiteral("wine");
 }
 
 ProgramStart StartProgram(const QString& path, const QStringList& arguments,

@@ -78,10 +78,14 @@ void MainFormView::SetStatusLabels(const QString& text, const QColor& colour) {
     }
 }
 
+StyledProgressBar* MainFormView::Bar(core::ProgressBar bar) const {
+    return bar == core::ProgressBar::Current
+               ? static_cast<StyledProgressBar*>(form_.FTuCurProgressBar)
+               : static_cast<StyledProgressBar*>(form_.FTuAllProgressBar);
+}
+
 void MainFormView::SetProgress(core::ProgressBar bar, int minimum, int maximum, int position) {
-    StyledProgressBar* control = bar == core::ProgressBar::Current
-                                     ? static_cast<StyledProgressBar*>(form_.FTuCurProgressBar)
-                                     : static_cast<StyledProgressBar*>(form_.FTuAllProgressBar);
+    StyledProgressBar* control = Bar(bar);
     if (!control)
         return;
     control->SetRange(minimum, maximum);
@@ -235,6 +239,38 @@ QSize MainFormView::AccountFormSize(core::AccountForm form) const {
 void MainFormView::ShowAccountForm(core::AccountForm form, const QPoint& topLeft) {
     if (form_.AccountForms)
         form_.AccountForms->ShowForm(form, topLeft);
+}
+
+bool MainFormView::HasStatusLabel() const {
+    return !ComponentsOf("TuInfLable").isEmpty();
+}
+
+void MainFormView::SetStatusLabelsCaption(const QString& text) {
+    for (QObject* o : ComponentsOf("TuInfLable")) static_cast<TuInfLable*>(o)->setText(text);
+}
+
+void MainFormView::SetStatusLabelsColour(const QColor& colour) {
+    for (QObject* o : ComponentsOf("TuInfLable")) {
+        auto* label = static_cast<TuInfLable*>(o);
+        label->Font.colour = ToTColor(colour);
+        label->FontChanged();
+    }
+}
+
+bool MainFormView::HasProgressBar(core::ProgressBar bar) const {
+    return Bar(bar);
+}
+
+core::ProgressValues MainFormView::Progress(core::ProgressBar bar) const {
+    const StyledProgressBar* control = Bar(bar);
+    if (!control)
+        return {};
+    return {control->Minimum(), control->Maximum(), control->Position()};
+}
+
+void MainFormView::SetServerTreeEnabled(bool enabled) {
+    if (form_.TreeView)
+        form_.TreeView->setEnabled(enabled);
 }
 
 }  // namespace ostra::ui

@@ -10,6 +10,7 @@
 namespace ostra::ui {
 
 class TMainForm;
+class StyledProgressBar;
 
 class MainFormView : public core::ILauncherView {
   public:
@@ -46,8 +47,15 @@ class MainFormView : public core::ILauncherView {
     void EnableFormSubmit(core::ViewForm form) override;
     QSize AccountFormSize(core::AccountForm form) const override;
     void ShowAccountForm(core::AccountForm form, const QPoint& topLeft) override;
+    bool HasStatusLabel() const override;
+    void SetStatusLabelsCaption(const QString& text) override;
+    void SetStatusLabelsColour(const QColor& colour) override;
+    bool HasProgressBar(core::ProgressBar bar) const override;
+    core::ProgressValues Progress(core::ProgressBar bar) const override;
+    void SetServerTreeEnabled(bool enabled) override;
 
   private:
+    StyledProgressBar* Bar(core::ProgressBar bar) const;
     // Every component of the window whose class is exactly `className`.
     QList<QObject*> ComponentsOf(const QByteArray& className) const;
     QList<QObject*> Buttons(core::ViewButton button) const;

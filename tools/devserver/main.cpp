@@ -86,12 +86,10 @@ int main(int argc, char** argv) {
         else if (args[i] == u"--files-port" && i + 1 < args.size()) {
             if (!ParsePort(args[++i], &filesPort))
                 return Usage();
-        }
-        else if (args[i] == u"--game-port" && i + 1 < args.size()) {
+        } else if (args[i] == u"--game-port" && i + 1 < args.size()) {
             if (!ParsePort(args[++i], &gamePort))
                 return Usage();
-        }
-        else
+        } else
             return Usage();
     }
     if (listData.isEmpty() && !account && !game && filesFolder.isEmpty())
