@@ -80,6 +80,16 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
                                                              *services_.clock, *accountService_,
                                                              *loginFlow_, *accountOperations_);
 
+    update::TDownManagerServices downloads;
+    downloads.view = [this]() -> ILauncherView& { return *view_; };
+    downloads.prompt = services_.prompt;
+    downloads.http = services_.http;
+    downloads.clock = services_.clock;
+    downloads.runInputs = [this] {
+        return update::MakeDownRunInputs(state_, FServerInfo, HomePath(), ExecutablePath());
+    };
+    FDownManager = std::make_unique<update::TDownManager>(downloads);
+
     FClientSocket.onRead = [this] { SocketRead(); };
     FClientSocket.onConnect = [this] { SocketConnect(); };
     FClientSocket.onDisconnect = [this] { SocketDisconnect(); };
@@ -146,7 +156,25 @@ void TuClientApp::StartupCheck() {
     launch::ReadSettingsFile(SettingsPath(), state_);
     FillResolutionList();
     if (catalogueLoaded) {
+        // The client packages come in on the worker from here on.
+        if (services_.clientRunAtStartup)
+            FDownManager->OpenDown(false);
+        update::TUpdatePlanServices plan;
+        plan.serverInfo = &FServerInfo;
+        plan.view = [this]() -> ILauncherView& { return *view_; };
+        plan.print = [this](TMessageType type, const QString& text) { Print(type, text); };
+        plan.tools = update::DefaultToolServices(services_.http);
+        plan.homePath = HomePath();
+        plan.exePath = ExecutablePath();
+        plan.writeReplaceScript = services_.writeReplaceScript;
+        update::TUpdatePlan updates(plan);
+        if (updates.UpdateMySelf()) {
+            // The replacement script waits for this process to end.
+            platform::RequestTermination();
+            return;
+        }
         CreateDesktopShortcut();
+        updates.RunFileUpdates(FFileDownManager);
         if (FServerInfo.FEnabledMini)
             FMiniTimer.start();
     }

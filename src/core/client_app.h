@@ -34,6 +34,9 @@
 #include "state/status_line.h"
 #include "sys/machine_facilities.h"
 #include "sys/machine_identity.h"
+#include "update/download_manager.h"
+#include "update/file_down_manager.h"
+#include "update/update_plan.h"
 
 namespace ostra::core {
 
@@ -58,6 +61,11 @@ struct ClientAppServices {
     QString registryFile;
     // Where the desktop shortcut goes; empty: the user's desktop folder.
     QString desktopFolder;
+    // Whether the start-up check starts the download manager's client run (off where a test
+    // wants the server tree without a run that locks it).
+    bool clientRunAtStartup = true;
+    // Writes and starts the launcher's replacement script; empty: the real one.
+    std::function<void(const update::ReplaceScriptInputs&)> writeReplaceScript;
     // Starts the game client; empty: the platform's program start (with the runner for PE files).
     std::function<platform::ProgramStart(const QString& program, const QStringList& arguments,
                                          const QString& workingDirectory)>
@@ -122,6 +130,14 @@ class TuClientApp : public QObject, public IuApplication {
     void CreateDesktopShortcut();
     // The launch half of StartGame: checks, record, environment file, client start.
     void LaunchGame();
+    // The client run of the download manager (DoHttp shares it).
+    void DoHttp();
+    update::TDownManager& DownManager() { return *FDownManager; }
+    update::TFileDownManager& FileDownManager() { return FFileDownManager; }
+    // The launcher's own folder (uHomePath) and file.
+    QString HomePath() const;
+    QString ExecutablePath() const;
+
     // The phone-code button's click.
     void PhoneLbMouseDown();
     account::TLoginFlow& LoginFlow() { return *loginFlow_; }
@@ -191,6 +207,8 @@ class TuClientApp : public QObject, public IuApplication {
     std::unique_ptr<account::TAccountOperations> accountOperations_;
     std::unique_ptr<account::TLoginFlow> loginFlow_;
     std::unique_ptr<account::TAccountForms> accountForms_;
+    std::unique_ptr<update::TDownManager> FDownManager;
+    update::TFileDownManager FFileDownManager;
     launch::TGamteFileInfo launcherFile_;
     QList<QPointer<QThread>> downloads_;
     QTimer FTimer;

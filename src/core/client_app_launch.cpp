@@ -26,11 +26,18 @@ QString OrDefault(const QString& value, const QString& fallback) {
 
 }  // namespace
 
+QString TuClientApp::ExecutablePath() const {
+    return OrDefault(services_.executablePath, QCoreApplication::applicationFilePath());
+}
+
+QString TuClientApp::HomePath() const {
+    return QFileInfo(ExecutablePath()).absolutePath() + u'/';
+}
+
 void TuClientApp::DecideGameDirectory() {
     const auto& record = state_.g_ConfigRecord;
     launch::GameDirectoryInputs in;
-    in.executablePath =
-        OrDefault(services_.executablePath, QCoreApplication::applicationFilePath());
+    in.executablePath = ExecutablePath();
     in.gameType = state_.game.g_sGameType;
     in.appName = record.sAppName;
     in.channel = record.nGMChannel;

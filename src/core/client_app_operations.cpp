@@ -15,11 +15,16 @@ void NotAvailable(const char* operation) {
 void TuClientApp::ShowGameSetting() {
     NotAvailable("ShowGameSetting");
 }
+
+// The repair button fetches the full package even when the game program is there.
 void TuClientApp::RepairClient() {
-    NotAvailable("RepairClient");
+    FDownManager->OpenDown(false, true);
+}
+void TuClientApp::DoHttp() {
+    FDownManager->OpenDown(false);
 }
 void TuClientApp::Start360() {
-    NotAvailable("Start360");
+    FDownManager->OpenDown(true);
 }
 
 }  // namespace ostra::core

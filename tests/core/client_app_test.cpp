@@ -75,6 +75,11 @@ class ClientAppTest : public ::testing::Test {
     std::unique_ptr<core::TuClientApp> Make() {
         core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
                                          &catalogue::StartServerListDownload};
+        // Everything the start-up check writes stays in the test's folder.
+        services.executablePath = tmp_.write("launcher/ostra", "launcher");
+        services.registryFile = tmp_.file("registry.ini");
+        services.desktopFolder = tmp_.file("Desktop");
+        services.clientRunAtStartup = false;
         auto app = std::make_unique<core::TuClientApp>(services);
         app->SetView(&view_);
         return app;
@@ -155,6 +160,10 @@ TEST_F(ClientAppTest, AServerListArrivingWhileTheCheckStillRuns) {
             callbacks.finished(http_.Get(url, {}).body);
             return nullptr;
         }};
+    services.executablePath = tmp_.write("launcher/ostra", "launcher");
+    services.registryFile = tmp_.file("registry.ini");
+    services.desktopFolder = tmp_.file("Desktop");
+    services.clientRunAtStartup = false;
     core::TuClientApp app(services);
     app.SetView(&view_);
     app.StartupCheck();

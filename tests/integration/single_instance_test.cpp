@@ -52,6 +52,9 @@ class Launchers : public ::testing::Test {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_);
+        // What the launcher remembers for the user stays in the test's folder.
+        env.insert("HOME", dir_.path());
+        env.insert("XDG_CONFIG_HOME", dir_.file("config"));
         env.insert("OSTRA_TRACE", trace);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);

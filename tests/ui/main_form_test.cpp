@@ -164,6 +164,12 @@ class MainFormTest : public ::testing::Test {
         record_.ServerListURL = server_.base() + "/gsl/main/index";
         core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
                                          &catalogue::StartServerListDownload};
+        // Everything the start-up check writes stays in the test's folder; no client run locks
+        // the tree.
+        services.executablePath = tmp_.write("launcher/ostra", "launcher");
+        services.registryFile = tmp_.file("registry.ini");
+        services.desktopFolder = tmp_.file("Desktop");
+        services.clientRunAtStartup = false;
         app_ = std::make_unique<core::TuClientApp>(services);
     }
     void TearDown() override {
