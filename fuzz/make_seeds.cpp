@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
     const QString serverList = QStringLiteral(
         R"({"srvRoot":"r","serverGroup":[{"tag":1,"name":"一区"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"state":2,"srvname":"A"},{"t":1,"d":2,"p":7001,"s":4,"m":3,"n":"B","x":"7100"}]})");
     Seed("catalogue", "server-list.json", serverList.toUtf8());
-    Seed("catalogue", "server-list-enciphered",
-         (appendix::XxteaMarker() +
-          appendix::XxteaEncrypt(platform::ToAnsi(serverList), appendix::LauncherXxteaKey()))
-             .toBase64());
+    const QByteArray enciphered =
+        appendix::XxteaMarker() +
+        appendix::XxteaEncrypt(platform::ToAnsi(serverList), appendix::LauncherXxteaKey());
+    Seed("catalogue", "server-list-enciphered", enciphered.toBase64());
 
     // The game link: a challenge, then reply frames in one read.
     Seed("link", "challenge", link::ServerFrame(link::HandshakeChallenge(link::NewHandshakeToken())));
