@@ -1,59 +1,189 @@
 #!/usr/bin/env bash
-# The demo: compose a launcher the way an operator does, look inside it, and run its start
-# sequence (local test mode), including the hand-over of a second copy to the first.
+# The demo: the reference services on loopback (list, account, game servers, a file host), a
+# launcher composed with the default skin that points at them, standing in a game directory
+# that holds the stand-in game client, and the launcher run: on a display for a person to use;
+# without one (or with --auto) under Xvfb, where it plays the player itself and saves a picture
+# of each step in demo-out/screenshots/. The stand-in client's report ends the demo.
+#   scripts/demo.sh BUILD_DIR [--auto]
 set -euo pipefail
-BIN=$1
+BUILD=$1
+AUTO=${2:-}
+BIN="$BUILD/bin"
+SKIN="$BUILD/skins/default/default.skin"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT="$ROOT/demo-out"
-rm -rf "$OUT"; mkdir -p "$OUT"
-export OSTRA_TRACE="$OUT/launcher-trace.log"
-[ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d)
-  export XDG_RUNTIME_DIR
-fi
+ACCOUNT=demo
+PASSWORD=demo123
 
 step() { printf '\n== %s\n' "$*"; }
+die() {
+  echo "demo: $*" >&2
+  exit 1
+}
 
-step "start the reference services: ostra-devserver"
-"$BIN/ostra-devserver" --list "$ROOT/demo/list-service.json" --game > "$OUT/devserver.out" &
-devserver=$!
-trap 'kill $devserver 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q "^game " "$OUT/devserver.out" 2>/dev/null && grep -q "^list " "$OUT/devserver.out" && break; sleep 0.1; done
-cat "$OUT/devserver.out"
-list_base=$(awk '$1 == "list" {print $2}' "$OUT/devserver.out")
+# Everything started here is stopped here, whichever way the script ends.
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-step "compose a launcher pointing at the list service: ostra-pack compose"
+# wait_for FILE PATTERN PID: until a line of FILE matches, while PID lives (10 s at most).
+wait_for() {
+  local i
+  for i in $(seq 100); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    kill -0 "$3" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$1" >&2 || true
+  die "no \"$2\" from process $3"
+}
+
+# devserver NAME ARGS...: starts ostra-devserver with ARGS, its output in NAME.log.
+devserver() {
+  local name=$1
+  shift
+  "$BIN/ostra-devserver" "$@" >"$OUT/$name.log" 2>&1 &
+  pids+=($!)
+  last_pid=$!
+}
+
+# field LOG KIND: the address ostra-devserver printed for a service.
+field() { awk -v kind="$2" '$1 == kind {print $2; exit}' "$OUT/$1.log"; }
+
+# An X display this script can use: a local one whose socket exists, or a remote one.
+display_usable() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  case $DISPLAY in
+    :* | unix:*)
+      local n=${DISPLAY#*:}
+      [ -S "/tmp/.X11-unix/X${n%%.*}" ]
+      ;;
+    *) return 0 ;;
+  esac
+}
+
+case $AUTO in
+  "" | --auto) ;;
+  *) die "usage: scripts/demo.sh BUILD_DIR [--auto]" ;;
+esac
+for program in ostra-devserver ostra-pack ostra-launcher ostra-fakeclient; do
+  [ -x "$BIN/$program" ] || die "$BIN/$program is missing: build first"
+done
+[ -f "$SKIN" ] || die "$SKIN is missing: build first"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+
+step "reference services on 127.0.0.1: ostra-devserver"
+cat >"$OUT/accounts.json" <<EOF
+{"accounts": [{"username": "$ACCOUNT", "password": "$PASSWORD", "phone": "13800000000", "is_real": 1}]}
+EOF
+mkdir -p "$OUT/site/client"
+echo '{"version": "1.0.3"}' >"$OUT/site/client/mod_devo_version.txt"
+devserver services --account --account-data "$OUT/accounts.json" --files "$OUT/site" --game
+wait_for "$OUT/services.log" "^files " "$last_pid"
+account_base=$(field services account)
+files_base=$(field services files)
+# One game server per server of the list, so that each choice makes a connection of its own.
+game_ports=("$(field services game | cut -d: -f2)")
+for name in game2 game3; do
+  devserver "$name" --game
+  wait_for "$OUT/$name.log" "^game " "$last_pid"
+  game_ports+=("$(field "$name" game | cut -d: -f2)")
+done
+
+# The demo's list data with the game servers' ports in place of 7001-7003 and the file host's
+# address for "{files}"; "{base}" is the list service's own, filled in by the service.
+sed -e "s|{files}|$files_base|g" -e "s/\b7001\b/${game_ports[0]}/" \
+  -e "s/\b7002\b/${game_ports[1]}/" -e "s/\b7003\b/${game_ports[2]}/" \
+  "$ROOT/demo/list-service.json" >"$OUT/list-service.json"
+devserver list --list "$OUT/list-service.json"
+wait_for "$OUT/list.log" "^list " "$last_pid"
+list_base=$(field list list)
+cat "$OUT"/services.log "$OUT"/game2.log "$OUT"/game3.log "$OUT"/list.log | grep -E '^(list|account|game|files) '
+
+step "a game directory with the stand-in client as Game.exe"
+GAME="$OUT/game"
+mkdir -p "$GAME/mod_launcher" "$GAME/mod_devo"
+: >"$GAME/libcocos2d.dll"
+cp "$BIN/ostra-fakeclient" "$GAME/Game.exe"
+cp "$OUT/site/client/mod_devo_version.txt" "$GAME/"
+ls "$GAME"
+
+step "compose the launcher: ostra-pack compose --skin default.skin"
 sed "s|\"ServerListURL\": \"local\"|\"ServerListURL\": \"$list_base/gsl/main/index\"|" \
-  "$ROOT/demo/config.json" > "$OUT/config.json"
+  "$ROOT/demo/config.json" >"$OUT/config.json"
 "$BIN/ostra-pack" compose --image "$BIN/ostra-launcher" --config "$OUT/config.json" \
-  -o "$OUT/ostra-demo"
-ls -l "$OUT/ostra-demo"
+  --skin "$SKIN" -o "$GAME/ostra-demo"
+"$BIN/ostra-pack" inspect "$GAME/ostra-demo" >"$OUT/inspect.json"
+echo "$GAME/ostra-demo ($(stat -c %s "$GAME/ostra-demo") bytes; inspect: demo-out/inspect.json)"
 
-step "inspect it: ostra-pack inspect"
-"$BIN/ostra-pack" inspect "$OUT/ostra-demo" | tee "$OUT/inspect.json"
+# The launcher keeps everything it writes (settings, remembered game directory, shortcut,
+# instance lock, temporary files) inside demo-out.
+mkdir -p "$OUT/home/.config" "$OUT/home/.cache" "$OUT/home/.local/share"
+mkdir -m 0700 "$OUT/runtime" "$OUT/tmp"
+launcher_env=(
+  HOME="$OUT/home" XDG_CONFIG_HOME="$OUT/home/.config" XDG_CACHE_HOME="$OUT/home/.cache"
+  XDG_DATA_HOME="$OUT/home/.local/share" XDG_RUNTIME_DIR="$OUT/runtime" TMPDIR="$OUT/tmp"
+  OSTRA_ACCOUNT_HOST="$account_base" OSTRA_TRACE="$OUT/launcher-trace.log"
+  OSTRA_FAKECLIENT_REPORT="$OUT/fakeclient-report.json"
+)
 
-step "start the launcher"
-"$OUT/ostra-demo" &
-first=$!
-trap 'kill $first $devserver 2>/dev/null || true' EXIT
-for _ in $(seq 200); do
-  grep -q "服务器列表信息获取完毕" "$OSTRA_TRACE" 2>/dev/null && break
+mode=auto
+[ "$AUTO" != "--auto" ] && display_usable && mode=person
+if [ "$mode" = person ]; then
+  step "the launcher on $DISPLAY: yours to use"
+  cat <<EOF
+Choose a server, log in as "$ACCOUNT" with password "$PASSWORD" (or with phone 13800000000: the
+code appears in demo-out/services.log) and press 开始游戏. The demo ends with the launcher.
+EOF
+  # The X authority stays the person's own; Qt talks X even on a Wayland desktop.
+  env "${launcher_env[@]}" XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" QT_QPA_PLATFORM=xcb \
+    "$GAME/ostra-demo" 2>"$OUT/launcher.err" || echo "the launcher ended with $?"
+else
+  step "the launcher under Xvfb, playing the player itself"
+  command -v Xvfb >/dev/null || die "Xvfb is missing (Debian package xvfb)"
+  # Xvfb picks a free display number and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$OUT/xvfb.display" 2>"$OUT/xvfb.log" &
+  pids+=($!)
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$OUT/xvfb.display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$OUT/xvfb.display" ] || { cat "$OUT/xvfb.log" >&2; die "Xvfb did not start"; }
+  display=":$(head -n1 "$OUT/xvfb.display")"
+  echo "Xvfb on $display; logs in as \"$ACCOUNT\" / \"$PASSWORD\"; pictures go to demo-out/screenshots/"
+  rc=0
+  env "${launcher_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+    OSTRA_DEMO_AUTOPILOT="$OUT/screenshots" OSTRA_DEMO_ACCOUNT="$ACCOUNT" \
+    OSTRA_DEMO_PASSWORD="$PASSWORD" \
+    timeout 180 "$GAME/ostra-demo" 2>"$OUT/launcher.err" || rc=$?
+  ls "$OUT/screenshots" 2>/dev/null || true
+  if [ "$rc" -ne 0 ]; then
+    cat "$OUT/launcher.err" >&2
+    die "the launcher ended with $rc; its trace is demo-out/launcher-trace.log"
+  fi
+fi
+
+step "what the stand-in game client received: demo-out/fakeclient-report.json"
+if ! grep -qs "game client started" "$OUT/launcher-trace.log"; then
+  [ "$mode" = auto ] || { echo "no game was started"; exit 0; }
+  die "the game client was not started; see demo-out/launcher-trace.log"
+fi
+# The client runs on its own once started; it writes its report and ends.
+for _ in $(seq 100); do
+  [ -s "$OUT/fakeclient-report.json" ] && break
   sleep 0.1
 done
-grep -q "服务器列表信息获取完毕" "$OSTRA_TRACE" || { echo "the launcher did not load its server list"; exit 1; }
-echo "running as process $first; its server list is in"
+[ -s "$OUT/fakeclient-report.json" ] || die "the game client wrote no report"
+cat "$OUT/fakeclient-report.json"
+! grep -q '"error"' "$OUT/fakeclient-report.json" || die "the client could not read what it got"
 
-step "start a second copy with the same title: it hands over and exits"
-"$OUT/ostra-demo"
-echo "second copy exited with $?"
-
-step "end the first copy"
-kill -TERM "$first"
-wait "$first" || true
-kill -TERM "$devserver"
-wait "$devserver" || true
-trap - EXIT
-
-step "the launcher's trace ($OSTRA_TRACE)"
-cat "$OSTRA_TRACE"
+step "what the services saw"
+(cd "$OUT" && grep -E '^(game:|/v1/)' services.log game2.log game3.log) || true

@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <QTreeWidgetItem>
 
+#include "app/demo_autopilot.h"
 #include "appendix/exe_appendix.h"
 #include "catalogue/list_service.h"
 #include "core/client_app.h"
@@ -81,6 +82,13 @@ int main(int argc, char** argv) {
     prompt.SetParent(mainForm);
     mainForm->FormCreate(&controller, ui::ReadSkinBlock());
     splashForm->show();
+
+    // The demo plays the player itself where nobody watches.
+    std::unique_ptr<ostra::app::DemoAutopilot> autopilot;
+    if (auto script = ostra::app::AutopilotFromEnvironment()) {
+        autopilot = std::make_unique<ostra::app::DemoAutopilot>(*script, *mainForm, controller);
+        autopilot->Start();
+    }
 
     const int rc = app.exec();
     platform::Trace(QStringLiteral("shutdown"));
