@@ -44,8 +44,12 @@ class FormWindowsTest : public ::testing::Test {
         ASSERT_GT(server_.Start(), 0);
         accounts_->SetBase(server_.base());
         record_.sTitle = QStringLiteral("窗口测试");
-        core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
-                                         &catalogue::StartServerListDownload};
+        core::ClientAppServices services;
+        services.clock = &clock_;
+        services.http = &http_;
+        services.prompt = &prompt_;
+        services.readConfigRecord = [this] { return record_; };
+        services.downloadServerList = &catalogue::StartServerListDownload;
         services.executablePath = tmp_.write("launcher/ostra", "launcher");
         services.registryFile = tmp_.file("registry.ini");
         services.desktopFolder = tmp_.file("Desktop");

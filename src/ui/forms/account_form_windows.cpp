@@ -5,26 +5,28 @@ namespace ostra::ui {
 using core::AccountForm;
 using core::ViewForm;
 
-void TAccountFormWindows::CloseForm(ViewForm form) {
+namespace {
+
+// Runs `act` on the model of the form the game link names.
+void OnForm(account::TAccountForms& forms, ViewForm form, const auto& act) {
     switch (form) {
         case ViewForm::NewAccount:
-            return forms_.NewAccount().Close();
+            return act(forms.NewAccount());
         case ViewForm::ChangePassword:
-            return forms_.ChangePassword().Close();
+            return act(forms.ChangePassword());
         case ViewForm::GetBackPassword:
-            return forms_.GetBackPassword().Close();
+            return act(forms.GetBackPassword());
     }
 }
 
+}  // namespace
+
+void TAccountFormWindows::CloseForm(ViewForm form) {
+    OnForm(forms_, form, [](auto& model) { model.Close(); });
+}
+
 void TAccountFormWindows::EnableFormSubmit(ViewForm form) {
-    switch (form) {
-        case ViewForm::NewAccount:
-            return forms_.NewAccount().EnableOK();
-        case ViewForm::ChangePassword:
-            return forms_.ChangePassword().EnableOK();
-        case ViewForm::GetBackPassword:
-            return forms_.GetBackPassword().EnableOK();
-    }
+    OnForm(forms_, form, [](auto& model) { model.EnableOK(); });
 }
 
 TFormWindow* TAccountFormWindows::Window(AccountForm form) const {

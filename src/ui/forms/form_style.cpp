@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTabBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace ostra::ui {
@@ -135,13 +136,29 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
     return button;
 }
 
-QBoxLayout* MakeButtonRow(QPushButton* first, QPushButton* second) {
+QHBoxLayout* MakeFieldRow(QWidget* field, QWidget* beside) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addStretch(1);
-    row->addWidget(first);
-    row->addWidget(second);
+    row->setSpacing(6);
+    row->addWidget(field, 1);
+    row->addWidget(beside);
     return row;
+}
+
+void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushButton* second,
+                  const QSize& size, const QMargins& margins, int spacing) {
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    buttons->addWidget(first);
+    buttons->addWidget(second);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    layout->addLayout(content);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    StyleDialog(dialog);
+    dialog.setFixedSize(size);
 }
 
 }  // namespace ostra::ui

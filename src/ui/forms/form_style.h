@@ -3,12 +3,13 @@
 // Also the small builders the dialogs share: a labelled row, a button row.
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QString>
 
-class QBoxLayout;
-class QDialog;
 class QFormLayout;
-class QLabel;
+class QHBoxLayout;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -25,7 +26,12 @@ QFormLayout* MakeFormLayout(QWidget* parent = nullptr);
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent,
                         bool isDefault = false);
 
-// The buttons at the bottom right of a dialog.
-QBoxLayout* MakeButtonRow(QPushButton* first, QPushButton* second);
+// A field with a control beside it (a note, a button), the field taking the room.
+QHBoxLayout* MakeFieldRow(QWidget* field, QWidget* beside);
+
+// The dialog's frame: `content` at the top, the two buttons at the bottom right; then its look
+// (StyleDialog) and its fixed size.
+void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushButton* second,
+                  const QSize& size, const QMargins& margins = {16, 14, 16, 12}, int spacing = 12);
 
 }  // namespace ostra::ui

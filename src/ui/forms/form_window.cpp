@@ -9,6 +9,7 @@ TFormWindow::TFormWindow(account::TFormModel& model, std::function<void()> cance
                          QWidget* parent)
     : QDialog(parent), model_(model), cancel_(std::move(cancel)) {
     setModal(modal);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     model_.events.closed = [this] {
         if (isVisible())
             QDialog::done(QDialog::Rejected);

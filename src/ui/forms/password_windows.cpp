@@ -14,53 +14,46 @@ namespace {
 
 constexpr int kPasswordLength = 10;
 
-// Fields above, the two buttons at the bottom right.
-void DialogLayout(QWidget* w, QLayout* fields, QPushButton* ok, QPushButton* cancel) {
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(18, 16, 18, 12);
-    layout->setSpacing(12);
-    layout->addLayout(fields);
-    layout->addStretch(1);
-    layout->addLayout(MakeButtonRow(ok, cancel));
-}
-
 }  // namespace
 
-TFRMChangePWD::TFRMChangePWD(account::TChangePasswordForm& model, QWidget* parent)
+TSubmitWindow::TSubmitWindow(account::TSubmitForm& model, QWidget* parent)
     : TFormWindow(
           model, [&model] { model.BitBtn2Click(); }, true, parent) {
-    setObjectName(QStringLiteral("FRMChangePWD"));
-    setWindowTitle(QStringLiteral("修改密码"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
-    edtID = BindEdit(QStringLiteral("edtID"), model.edtID);
-    edtOld = BindEdit(QStringLiteral("edtOld"), model.edtOld, kPasswordLength, true);
-    edtNew = BindEdit(QStringLiteral("edtNew"), model.edtNew, kPasswordLength, true);
-    edtNew1 = BindEdit(QStringLiteral("edtNew1"), model.edtNew1, kPasswordLength, true);
     btnOK = BindButton(
         MakeButton(QStringLiteral("btnOK"), QStringLiteral("提交"), this, true),
         [&model] { model.btnOKClick(); }, &model.btnOKEnabled);
     BitBtn2 = BindButton(
         MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this),
         [&model] { model.BitBtn2Click(); }, &model.BitBtn2Enabled);
+}
 
+void TSubmitWindow::Finish(const QList<std::pair<const char*, QLineEdit*>>& fields,
+                           const QSize& size) {
     auto* form = MakeFormLayout();
-    form->addRow(QStringLiteral("帐号"), edtID);
-    form->addRow(QStringLiteral("旧密码"), edtOld);
-    form->addRow(QStringLiteral("新密码"), edtNew);
-    form->addRow(QStringLiteral("确认新密码"), edtNew1);
-    DialogLayout(this, form, btnOK, BitBtn2);
-    StyleDialog(*this);
-    setFixedSize(300, 200);
+    for (const auto& [label, edit] : fields) form->addRow(QString::fromUtf8(label), edit);
+    // The buttons were made first; the tab key still goes through the fields before them.
+    if (!fields.isEmpty())
+        setTabOrder(fields.last().second, btnOK);
+    setTabOrder(btnOK, BitBtn2);
+    FinishDialog(*this, form, btnOK, BitBtn2, size, {18, 16, 18, 12});
+}
+
+TFRMChangePWD::TFRMChangePWD(account::TChangePasswordForm& model, QWidget* parent)
+    : TSubmitWindow(model, parent) {
+    setObjectName(QStringLiteral("FRMChangePWD"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    edtID = BindEdit(QStringLiteral("edtID"), model.edtID);
+    edtOld = BindEdit(QStringLiteral("edtOld"), model.edtOld, kPasswordLength, true);
+    edtNew = BindEdit(QStringLiteral("edtNew"), model.edtNew, kPasswordLength, true);
+    edtNew1 = BindEdit(QStringLiteral("edtNew1"), model.edtNew1, kPasswordLength, true);
+    Finish({{"帐号", edtID}, {"旧密码", edtOld}, {"新密码", edtNew}, {"确认新密码", edtNew1}},
+           {300, 200});
 }
 
 TfrmGetBackPwd::TfrmGetBackPwd(account::TGetBackPasswordForm& model, QWidget* parent)
-    : TFormWindow(
-          model, [&model] { model.BitBtn2Click(); }, true, parent) {
+    : TSubmitWindow(model, parent) {
     setObjectName(QStringLiteral("frmGetBackPwd"));
     setWindowTitle(QStringLiteral("找回密码"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-
     edtID = BindEdit(QStringLiteral("edtID"), model.edtID);
     edBtd = BindEdit(QStringLiteral("edBtd"), model.edBtd);
     edQ1 = BindEdit(QStringLiteral("edQ1"), model.edQ1);
@@ -68,24 +61,14 @@ TfrmGetBackPwd::TfrmGetBackPwd(account::TGetBackPasswordForm& model, QWidget* pa
     edQ2 = BindEdit(QStringLiteral("edQ2"), model.edQ2);
     edA2 = BindEdit(QStringLiteral("edA2"), model.edA2);
     edPwd = BindEdit(QStringLiteral("edPwd"), model.edPwd);
-    btnOK = BindButton(
-        MakeButton(QStringLiteral("btnOK"), QStringLiteral("提交"), this, true),
-        [&model] { model.btnOKClick(); }, &model.btnOKEnabled);
-    BitBtn2 = BindButton(
-        MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("取消"), this),
-        [&model] { model.BitBtn2Click(); }, &model.BitBtn2Enabled);
-
-    auto* form = MakeFormLayout();
-    form->addRow(QStringLiteral("帐号"), edtID);
-    form->addRow(QStringLiteral("生日"), edBtd);
-    form->addRow(QStringLiteral("问题一"), edQ1);
-    form->addRow(QStringLiteral("答案一"), edA1);
-    form->addRow(QStringLiteral("问题二"), edQ2);
-    form->addRow(QStringLiteral("答案二"), edA2);
-    form->addRow(QStringLiteral("新的密码"), edPwd);
-    DialogLayout(this, form, btnOK, BitBtn2);
-    StyleDialog(*this);
-    setFixedSize(300, 300);
+    Finish({{"帐号", edtID},
+            {"生日", edBtd},
+            {"问题一", edQ1},
+            {"答案一", edA1},
+            {"问题二", edQ2},
+            {"答案二", edA2},
+            {"新的密码", edPwd}},
+           {300, 300});
 }
 
 TFrmRealName::TFrmRealName(account::TRealNameForm& model, QWidget* parent)
@@ -93,7 +76,6 @@ TFrmRealName::TFrmRealName(account::TRealNameForm& model, QWidget* parent)
           model, [&model] { model.Button2Click(); }, true, parent) {
     setObjectName(QStringLiteral("FrmRealName"));
     setWindowTitle(QStringLiteral("实名认证"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Above every other window, where it was placed.
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
@@ -115,14 +97,11 @@ TFrmRealName::TFrmRealName(account::TRealNameForm& model, QWidget* parent)
     form->setVerticalSpacing(5);
     form->addRow(QStringLiteral("身份证号:"), EditCardId);
     form->addRow(QStringLiteral("真实姓名:"), editCardName);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(6);
-    layout->addWidget(Notice);
-    layout->addLayout(form);
-    layout->addLayout(MakeButtonRow(Button1, Button2));
-    StyleDialog(*this);
-    setFixedSize(DesignSize());
+    auto* content = new QVBoxLayout;
+    content->setSpacing(6);
+    content->addWidget(Notice);
+    content->addLayout(form);
+    FinishDialog(*this, content, Button1, Button2, DesignSize(), {10, 8, 10, 8}, 6);
 }
 
 }  // namespace ostra::ui

@@ -10,22 +10,32 @@ class QLabel;
 
 namespace ostra::ui {
 
-class TFRMChangePWD : public TFormWindow {
+// The two password forms: labelled edits above "提交" (default) and "取消".
+class TSubmitWindow : public TFormWindow {
+    Q_OBJECT
+  public:
+    QPushButton *btnOK, *BitBtn2;
+
+  protected:
+    TSubmitWindow(account::TSubmitForm& model, QWidget* parent);
+    // Lays out the fields, each under its label, above the buttons.
+    void Finish(const QList<std::pair<const char*, QLineEdit*>>& fields, const QSize& size);
+};
+
+class TFRMChangePWD : public TSubmitWindow {
     Q_OBJECT
   public:
     explicit TFRMChangePWD(account::TChangePasswordForm& model, QWidget* parent = nullptr);
 
     QLineEdit *edtID, *edtOld, *edtNew, *edtNew1;
-    QPushButton *btnOK, *BitBtn2;
 };
 
-class TfrmGetBackPwd : public TFormWindow {
+class TfrmGetBackPwd : public TSubmitWindow {
     Q_OBJECT
   public:
     explicit TfrmGetBackPwd(account::TGetBackPasswordForm& model, QWidget* parent = nullptr);
 
     QLineEdit *edtID, *edBtd, *edQ1, *edA1, *edQ2, *edA2, *edPwd;
-    QPushButton *btnOK, *BitBtn2;
 };
 
 class TFrmRealName : public TFormWindow {

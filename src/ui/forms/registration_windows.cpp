@@ -27,7 +27,6 @@ TFrmNewAccount::TFrmNewAccount(account::TNewAccountForm& model, QWidget* parent)
     setObjectName(QStringLiteral("FrmNewAccount"));
     setWindowTitle(QStringLiteral("注册新帐号"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     edID = BindEdit(QStringLiteral("edID"), model.edID, kAccountLength);
     edPwd = BindEdit(QStringLiteral("edPwd"), model.edPwd, kPasswordLength, true);
@@ -44,11 +43,8 @@ TFrmNewAccount::TFrmNewAccount(account::TNewAccountForm& model, QWidget* parent)
     auto* page = new QWidget;
     auto* form = MakeFormLayout(page);
     form->setContentsMargins(14, 16, 18, 12);
-    auto* pwdRow = new QHBoxLayout;
-    pwdRow->addWidget(edPwd, 1);
-    pwdRow->addWidget(PwdNote);
     form->addRow(QStringLiteral("帐号:"), edID);
-    form->addRow(QStringLiteral("密码:"), pwdRow);
+    form->addRow(QStringLiteral("密码:"), MakeFieldRow(edPwd, PwdNote));
     form->addRow(QStringLiteral("确认密码:"), edPwd1);
     form->addRow(QStringLiteral("姓名:"), edName);
     form->addRow(QStringLiteral("身份证号:"), EditNo);
@@ -62,14 +58,9 @@ TFrmNewAccount::TFrmNewAccount(account::TNewAccountForm& model, QWidget* parent)
         MakeButton(QStringLiteral("BtnCancel"), QStringLiteral("取消"), this),
         [&model] { model.BtnCancelClick(); }, &model.BtnCancelEnabled);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 12);
-    layout->setSpacing(12);
-    layout->addWidget(RegPage);
-    layout->addStretch(1);
-    layout->addLayout(MakeButtonRow(sbOK, BtnCancel));
-    StyleDialog(*this);
-    setFixedSize(329, 300);
+    auto* content = new QVBoxLayout;
+    content->addWidget(RegPage);
+    FinishDialog(*this, content, sbOK, BtnCancel, {329, 300}, {10, 10, 10, 12});
 }
 
 TFrmPhoneRegAccount::TFrmPhoneRegAccount(account::TPhoneRegAccountForm& model, QWidget* parent)
@@ -78,7 +69,6 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(account::TPhoneRegAccountForm& model, Q
       model_(model) {
     setObjectName(QStringLiteral("FrmPhoneRegAccount"));
     setWindowTitle(QStringLiteral("手机账号注册"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     edID = BindEdit(QStringLiteral("edID"), model.edID, kAccountLength);
     edID->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -93,11 +83,7 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(account::TPhoneRegAccountForm& model, Q
     GroupBox->setObjectName(QStringLiteral("GroupBox1"));
     auto* form = MakeFormLayout(GroupBox);
     form->setContentsMargins(14, 14, 16, 12);
-    auto* phoneRow = new QHBoxLayout;
-    phoneRow->setSpacing(6);
-    phoneRow->addWidget(edID, 1);
-    phoneRow->addWidget(SendRegPhoneBtn);
-    form->addRow(QStringLiteral("手机号"), phoneRow);
+    form->addRow(QStringLiteral("手机号"), MakeFieldRow(edID, SendRegPhoneBtn));
     form->addRow(QStringLiteral("验证码"), edPwd);
     form->addRow(QStringLiteral("设置密码"), EditPasswd);
 
@@ -106,14 +92,9 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(account::TPhoneRegAccountForm& model, Q
     BtnCancel = BindButton(MakeButton(QStringLiteral("BtnCancel"), QStringLiteral("取消"), this),
                            [&model] { model.BtnCancelClick(); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(12);
-    layout->addWidget(GroupBox);
-    layout->addStretch(1);
-    layout->addLayout(MakeButtonRow(sbOK, BtnCancel));
-    StyleDialog(*this);
-    setFixedSize(330, 210);
+    auto* content = new QVBoxLayout;
+    content->addWidget(GroupBox);
+    FinishDialog(*this, content, sbOK, BtnCancel, {330, 210}, {12, 10, 12, 12});
     Refresh();
 }
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ui/forms/form_style.h"
 
@@ -34,20 +33,9 @@ TFrmSelPath::TFrmSelPath(launch::TSelectPathForm& model, const state::TGameState
     connect(btnOK, &QPushButton::clicked, this, &TFrmSelPath::OKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* pathRow = new QHBoxLayout;
-    pathRow->setSpacing(6);
-    pathRow->addWidget(edPath, 1);
-    pathRow->addWidget(btnBrowse);
     auto* form = MakeFormLayout();
-    form->addRow(QStringLiteral("游戏目录"), pathRow);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->setSpacing(12);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    layout->addLayout(MakeButtonRow(btnOK, btnCancel));
-    StyleDialog(*this);
-    setFixedSize(400, 110);
+    form->addRow(QStringLiteral("游戏目录"), MakeFieldRow(edPath, btnBrowse));
+    FinishDialog(*this, form, btnOK, btnCancel, {400, 110}, {16, 16, 16, 12});
 }
 
 bool TFrmSelPath::ShowAt(const QPoint& topLeft) {

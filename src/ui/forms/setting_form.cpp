@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ui/forms/form_style.h"
 
@@ -84,14 +83,7 @@ TFrmSetting::TFrmSetting(launch::TGameSettingsDialog& model, const QList<QSize>&
     grid->addWidget(chk3D, 2, 1);
     grid->addWidget(LabHomePath, 3, 0, 1, 2);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 10);
-    layout->setSpacing(8);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(MakeButtonRow(btnOK, btnCancel));
-    StyleDialog(*this);
-    setFixedSize(258, 169);
+    FinishDialog(*this, grid, btnOK, btnCancel, {258, 169}, {14, 12, 14, 10}, 8);
 }
 
 void TFrmSetting::Load() {
