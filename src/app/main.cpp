@@ -10,9 +10,13 @@
 #include "catalogue/list_service.h"
 #include "core/client_app.h"
 #include "core/launcher_startup.h"
+#include "platform/display_modes.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
 #include "ui/controls/tree_view.h"
+#include "ui/forms/account_form_windows.h"
+#include "ui/forms/select_path_form.h"
+#include "ui/forms/setting_form.h"
 #include "ui/main_form.h"
 #include "ui/qt_prompt.h"
 #include "ui/skin/skin_loader.h"
@@ -81,6 +85,21 @@ int main(int argc, char** argv) {
     };
     prompt.SetParent(mainForm);
     mainForm->FormCreate(&controller, ui::ReadSkinBlock());
+
+    // Then the dialogs, in the launcher's order; they belong to the main window and go with it.
+    account::TAccountForms& forms = controller.AccountForms();
+    ui::TAccountFormWindows accountWindows(forms, mainForm);
+    accountWindows.FRMChangePWD = new ui::TFRMChangePWD(forms.ChangePassword(), mainForm);
+    mainForm->FrmSetting =
+        new ui::TFrmSetting(controller.GameSettings(), platform::PrimaryDisplayModes(), mainForm);
+    accountWindows.frmGetBackPwd = new ui::TfrmGetBackPwd(forms.GetBackPassword(), mainForm);
+    launch::TSelectPathForm selectPath(launch::RegistryStore(services.registryFile),
+                                       record.nGMChannel);
+    new ui::TFrmSelPath(selectPath, controller.State().game, mainForm);
+    accountWindows.FrmNewAccount = new ui::TFrmNewAccount(forms.NewAccount(), mainForm);
+    accountWindows.FrmPhoneRegAccount =
+        new ui::TFrmPhoneRegAccount(forms.PhoneRegAccount(), mainForm);
+    mainForm->AccountForms = &accountWindows;
     splashForm->show();
 
     // The demo plays the player itself where nobody watches.

@@ -24,6 +24,7 @@
 #include "core/prompt.h"
 #include "core/server_connect_list.h"
 #include "launch/game_directory.h"
+#include "launch/game_settings_dialog.h"
 #include "link/client_socket.h"
 #include "link/frame_buffer.h"
 #include "link/message_coder.h"
@@ -142,6 +143,8 @@ class TuClientApp : public QObject, public IuApplication {
     void PhoneLbMouseDown();
     account::TLoginFlow& LoginFlow() { return *loginFlow_; }
     account::TAccountForms& AccountForms() { return *accountForms_; }
+    // The settings dialog's model, which the window binds to.
+    launch::TGameSettingsDialog& GameSettings() { return FFrmSetting; }
     QStringList& RunningClients() { return state_.g_RunningClients; }
     const launch::TGamteFileInfo& LauncherFile() const { return launcherFile_; }
 
@@ -207,6 +210,7 @@ class TuClientApp : public QObject, public IuApplication {
     std::unique_ptr<account::TAccountOperations> accountOperations_;
     std::unique_ptr<account::TLoginFlow> loginFlow_;
     std::unique_ptr<account::TAccountForms> accountForms_;
+    launch::TGameSettingsDialog FFrmSetting;
     std::unique_ptr<update::TDownManager> FDownManager;
     update::TFileDownManager FFileDownManager;
     launch::TGamteFileInfo launcherFile_;

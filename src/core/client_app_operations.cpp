@@ -1,19 +1,11 @@
-// Operations of the controller interface whose subsystems are not part of this build yet. Each
-// says so in the trace instead of pretending to work.
+// Operations of the controller interface that hand over to a subsystem's own model: the game
+// settings dialog and the download manager's runs.
 #include "core/client_app.h"
-#include "platform/trace.h"
 
 namespace ostra::core {
 
-namespace {
-void NotAvailable(const char* operation) {
-    platform::Trace(
-        QStringLiteral("%1: not available in this build").arg(QLatin1String(operation)));
-}
-}  // namespace
-
 void TuClientApp::ShowGameSetting() {
-    NotAvailable("ShowGameSetting");
+    launch::ShowGameSetting(FFrmSetting, state_, *view_, SettingsPath());
 }
 
 // The repair button fetches the full package even when the game program is there.

@@ -117,6 +117,12 @@ class ILauncherView {
     // All zero when the bar is absent.
     virtual ProgressValues Progress(ProgressBar bar) const = 0;
     virtual void SetServerTreeEnabled(bool enabled) = 0;
+
+    // The game settings dialog, bound to the controller's settings dialog model: its size
+    // (empty when the window has none), and showing it modally with its top-left corner at
+    // `topLeft`; true when it closed with OK, the model then holding the player's choices.
+    virtual QSize GameSettingDialogSize() const = 0;
+    virtual bool ShowGameSettingDialog(const QPoint& topLeft) = 0;
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.
@@ -159,6 +165,8 @@ class NullView : public ILauncherView {
     bool HasProgressBar(ProgressBar) const override { return false; }
     ProgressValues Progress(ProgressBar) const override { return {}; }
     void SetServerTreeEnabled(bool) override {}
+    QSize GameSettingDialogSize() const override { return {}; }
+    bool ShowGameSettingDialog(const QPoint&) override { return false; }
 };
 
 }  // namespace ostra::core

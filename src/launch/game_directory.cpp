@@ -82,7 +82,7 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
         r.g_sVornPath = r.launcher.FilePath;
         r.insideClient = true;
     } else {
-        const QString valueName = QStringLiteral("Path") + QString::number(in.channel);
+        const QString valueName = GameDirectoryValue(in.channel);
         r.g_sVornPath = registry.ReadText(QLatin1String(kGameDirectoryKey), valueName);
         if (r.g_sVornPath.isEmpty() || !IsDir(r.g_sVornPath)) {
             r.g_sVornPath = r.launcher.FilePath + QStringLiteral("GameClient") +

@@ -8,6 +8,10 @@
 namespace ostra::launch {
 
 inline constexpr char kGameDirectoryKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\KtClient\\ExePath";
+// The value of the channel's game directory under that key: "Path12" for channel 12.
+inline QString GameDirectoryValue(qint32 channel) {
+    return QStringLiteral("Path") + QString::number(channel);
+}
 
 class RegistryStore {
   public:

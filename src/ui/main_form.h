@@ -31,6 +31,7 @@ class TuPWEdit;
 class TuPhoneBtn;
 class TLoginExchange;
 class IAccountFormHost;
+class TFrmSetting;
 class MainFormView;
 
 // Controller events the binding hands to the controls; each may be left unset.
@@ -84,6 +85,8 @@ class TMainForm : public TuForm {
     QPointer<TLoginExchange> LoginExchange;
     // The account forms' windows, when the application made them (none: the forms are absent).
     IAccountFormHost* AccountForms = nullptr;
+    // The game settings dialog, when the application made it.
+    QPointer<TFrmSetting> FrmSetting;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

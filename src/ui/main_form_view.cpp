@@ -12,6 +12,7 @@
 #include "ui/controls/std_controls.h"
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
+#include "ui/forms/setting_form.h"
 #include "ui/main_form.h"
 
 namespace ostra::ui {
@@ -271,6 +272,14 @@ core::ProgressValues MainFormView::Progress(core::ProgressBar bar) const {
 void MainFormView::SetServerTreeEnabled(bool enabled) {
     if (form_.TreeView)
         form_.TreeView->setEnabled(enabled);
+}
+
+QSize MainFormView::GameSettingDialogSize() const {
+    return form_.FrmSetting ? form_.FrmSetting->FormSize() : QSize();
+}
+
+bool MainFormView::ShowGameSettingDialog(const QPoint& topLeft) {
+    return form_.FrmSetting && form_.FrmSetting->ShowAt(topLeft);
 }
 
 }  // namespace ostra::ui

@@ -53,6 +53,8 @@ class MainFormView : public core::ILauncherView {
     bool HasProgressBar(core::ProgressBar bar) const override;
     core::ProgressValues Progress(core::ProgressBar bar) const override;
     void SetServerTreeEnabled(bool enabled) override;
+    QSize GameSettingDialogSize() const override;
+    bool ShowGameSettingDialog(const QPoint& topLeft) override;
 
   private:
     StyledProgressBar* Bar(core::ProgressBar bar) const;

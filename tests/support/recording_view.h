@@ -82,6 +82,12 @@ class RecordingView : public core::ILauncherView {
         treeEnabled = enabled;
         treeEnabledChanges << enabled;
     }
+    QSize GameSettingDialogSize() const override { return settingDialog; }
+    // The dialog "closes" with what `onShowSetting` answers (Cancel when unset).
+    bool ShowGameSettingDialog(const QPoint& topLeft) override {
+        settingShownAt << topLeft;
+        return onShowSetting && onShowSetting();
+    }
 
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
@@ -92,6 +98,8 @@ class RecordingView : public core::ILauncherView {
     std::function<void(core::AccountForm)> onShowForm;
     int treeImages = 2;
     QRect geometry{100, 100, 867, 461};
+    QSize settingDialog{258, 169};
+    std::function<bool()> onShowSetting;
 
     // What was shown.
     QStringList statusLines;
@@ -114,6 +122,7 @@ class RecordingView : public core::ILauncherView {
     QStringList formActions;
     QMap<core::ViewButton, bool> buttonVisible;
     QList<std::pair<core::AccountForm, QPoint>> shownForms;
+    QList<QPoint> settingShownAt;
 };
 
 }  // namespace ostra::test
