@@ -11,15 +11,24 @@
 
 namespace {
 
-// Every file under the scratch folder's parent that is not inside the destination is a breach.
+bool Inside(const QString& path, const QString& dest) {
+    return path == dest || path.startsWith(dest + u'/');
+}
+
+// Every file under the scratch folder that is not inside the destination is a breach, and so is
+// a link inside it that points out of it.
 void CheckNothingOutside(const QString& root, const QString& dest) {
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path == dest || path.startsWith(dest + u'/') || path.endsWith(u"/archive"))
+        if (path.endsWith(u"/archive"))
             continue;
-        std::abort();  // something left the destination
+        if (!Inside(path, dest))
+            std::abort();  // something left the destination
+        const QFileInfo info(path);
+        if (info.isSymLink() && !Inside(QDir::cleanPath(info.symLinkTarget()), dest))
+            std::abort();  // a way out of it
     }
 }
 

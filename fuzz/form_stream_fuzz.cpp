@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             WriteFormStream(*tree);
             PrintFormText(*tree);
         }
-    ParseFormText(QString::fromUtf8(bytes));
+    ParseFormText(bytes);
     return 0;
 }

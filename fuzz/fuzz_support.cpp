@@ -12,6 +12,11 @@ void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
+    // Temporary files the code under test makes (update tools, album pictures) go to a private
+    // folder that is removed when the fuzzer ends, not to the user's.
+    static QTemporaryDir temporary;
+    static const bool set = qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    (void)set;
 }
 
 QString ScratchFolder() {

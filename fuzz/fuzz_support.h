@@ -8,7 +8,8 @@
 
 namespace ostra::fuzz {
 
-// Creates the application object once per process.
+// Creates the application object once per process, and points TMPDIR at a private folder of
+// the process.
 void EnsureApplication();
 // A folder of this process's own, emptied between inputs by the targets that use it.
 QString ScratchFolder();

@@ -13,10 +13,14 @@
 #include "appendix/xxtea_codec.h"
 #include "devserver/game_server.h"
 #include "devserver/mod_list_substitution.h"
+#include "launch/environment_file.h"
+#include "launch/launch_record.h"
 #include "launch/settings_file.h"
 #include "link/frame_buffer.h"
 #include "link/handshake.h"
 #include "platform/ansi_text.h"
+#include "seed_replies.h"
+#include "support/bitmap_builder.h"
 #include "support/pe_builder.h"
 
 using namespace ostra;
@@ -108,6 +112,54 @@ int main(int argc, char** argv) {
          R"({"msg":"登录成功","data":{"user_id":"42","token":"t","is_real":1,"ext":{"uid":"u","small_list":[{"small_id":"s","username":"n"}]}}})");
     Seed("account", "failure.json", R"({"msg":"密码错误"})");
     Seed("account", "exists.json", R"({"msg":"账号已存在"})");
+
+    // Replies of the reference account service to real requests.
+    for (const auto& [name, body] : fuzz::AccountServiceReplies()) {
+        Seed("account", name, body);
+        Seed("login", name, body);
+    }
+
+    // Version files: the stored copy, a zero byte, the published one.
+    Seed("version", "text-and-number",
+         QByteArray("{\"version\": \"1.2\"}\r\n") + '\0' + "{\"version\": 1.5}\n");
+    Seed("version", "parts",
+         QByteArray("{\"version\": \"2.0.3.1\"}") + '\0' + "{\"version\": \"2.0.10\"}");
+    Seed("version", "kit", "{\"version\": 0}");
+
+    // Share and album pages, each page followed by the answer it leads to.
+    Seed("pages", "net-disk", R"(share = {\"dlink\":\"http:\\/\\/127.0.0.1\\/b.dat"})");
+    Seed("pages", "cloud-drive",
+         QByteArray("var x = { surl : 'S 1', nid : 'N1', };") + '\0' +
+             R"({"downloadurl":"http:\/\/127.0.0.1\/c.dat"})");
+    Seed("pages", "album",
+         QByteArray("config = { picSign: 'SIG' };") + '\0' +
+             R"([{"picture_name":"b","img_src_ac":"http://127.0.0.1/2.bmp"},)"
+             R"({"picture_name":"a","img_src_ac":"http:\/\/127.0.0.1\/1.bmp"}])");
+
+    // Album pictures.
+    const QByteArray payload = "a file carried in pixels";
+    Seed("bitmap", "bottom-up", test::Bitmap(5, 3, test::PayloadPixels(payload.size(), payload)));
+    Seed("bitmap", "top-down",
+         test::Bitmap(4, 4, test::PayloadPixels(payload.size(), payload), true));
+    Seed("bitmap", "short-length", test::Bitmap(3, 3, test::PayloadPixels(1000, payload)));
+
+    // What the game client reads: a launch record (text and bytes) and an environment file.
+    state::TSelectionState selection;
+    selection.g_sServerName = QStringLiteral("一区");
+    selection.g_sServerIP = "127.0.0.1";
+    selection.g_sServerKey = "key";
+    selection.g_nServerPort = 7000;
+    const launch::TLaunchRecord launchRecord =
+        launch::MakeLaunchRecord(selection, s.settings, catalogue::TServerInfo());
+    Seed("launch", "record-text", launch::EncryptedLaunchRecordText(launchRecord).toLatin1());
+    Seed("launch", "record-bytes", launch::EncodeLaunchRecord(launchRecord));
+    launch::TEnvironmentInputs inputs;
+    inputs.config = record;
+    inputs.g_nServerId = 12;
+    inputs.login.g_sUserId = "42";
+    Seed("launch", "env.json", launch::EncryptEnvironmentText(launch::EnvironmentJsonText(inputs)));
+    Seed("launch", "env-reduced.json",
+         launch::EncryptEnvironmentText(launch::ReducedEnvironmentJsonText(record)));
 
     // Skins: the default skin's text form when it is there.
     Seed("form_stream", "minimal.txt", "object MainForm: TuForm\n  Caption = 'x'\nend\n");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for the given number of seconds on a seed corpus made by the project's
 # own code and tools; findings land in fuzz-out/crashes/<target>/. Exits 1 when anything was
-# found.
+# found. FUZZ_TARGETS="a b" runs only those targets (two such runs can share the machine).
 set -euo pipefail
 BIN=$1
 SECONDS_EACH=${2:-60}
@@ -25,6 +25,9 @@ cp "$ROOT"/skins/*/*.txt "$OUT/corpus/form_stream/" 2>/dev/null || true
 found=0
 for target in "$BIN"/*_fuzz; do
   name=$(basename "$target" _fuzz)
+  if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then
+    continue
+  fi
   mkdir -p "$OUT/corpus/$name" "$OUT/crashes/$name"
   echo "== $name ($SECONDS_EACH s)"
   if ! "$target" "$OUT/corpus/$name" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \

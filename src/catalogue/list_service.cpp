@@ -180,6 +180,12 @@ void TListService::DownLoadSrvList(const QString& address) {
 
 QThread* StartServerListDownload(const QUrl& url, QObject* receiver,
                                  ServerListCallbacks callbacks) {
+    return StartServerListDownloadWithOptions(url, receiver, std::move(callbacks), {});
+}
+
+QThread* StartServerListDownloadWithOptions(const QUrl& url, QObject* receiver,
+                                            ServerListCallbacks callbacks,
+                                            const platform::HttpOptions& options) {
     auto* relay = new ServerListRelay;
     if (callbacks.started)
         QObject::connect(relay, &ServerListRelay::started, receiver, callbacks.started,
@@ -190,10 +196,10 @@ QThread* StartServerListDownload(const QUrl& url, QObject* receiver,
     if (callbacks.failed)
         QObject::connect(relay, &ServerListRelay::failed, receiver, callbacks.failed,
                          Qt::QueuedConnection);
-    QThread* thread = QThread::create([relay, url] {
+    QThread* thread = QThread::create([relay, url, options] {
         Q_EMIT relay->started();
         platform::QtHttpClient http;
-        const platform::HttpResult reply = http.Get(url, {});
+        const platform::HttpResult reply = http.Get(url, options);
         if (reply.ok) {
             Q_EMIT relay->finished(reply.body);
         } else {

@@ -75,6 +75,10 @@ struct ServerListCallbacks {
 // there; when the receiver is gone by then, they are dropped. The thread deletes itself when it
 // ends; interrupting it (QThread::requestInterruption) abandons the transfer.
 QThread* StartServerListDownload(const QUrl& url, QObject* receiver, ServerListCallbacks callbacks);
+// The same within other bounds than the launcher's (tests shorten the time-outs).
+QThread* StartServerListDownloadWithOptions(const QUrl& url, QObject* receiver,
+                                            ServerListCallbacks callbacks,
+                                            const platform::HttpOptions& options);
 
 // Carries the worker's reports across threads.
 class ServerListRelay : public QObject {

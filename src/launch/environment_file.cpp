@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include "appendix/xxtea_codec.h"
 #include "launch/client_type.h"
 #include "launch/compact_json.h"
+#include "platform/atomic_file.h"
 
 namespace ostra::launch {
 namespace {
@@ -109,13 +109,7 @@ QByteArray EncryptEnvironmentText(const QString& json) {
 }
 
 bool WriteEncryptedJson(const QString& path, const QString& json, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = EncryptEnvironmentText(json);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return true;
+    return platform::WriteFileAtomically(path, EncryptEnvironmentText(json), error);
 }
 
 bool WriteEnvironmentFile(const state::TGameState& game, const TEnvironmentInputs& inputs,

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "launch/client_type.h"
 #include "launch/version_compare.h"
+#include "platform/atomic_file.h"
 #include "platform/file_version.h"
 #include "platform/trace.h"
 
@@ -137,9 +137,7 @@ bool CreateDesktopShortcut(const QString& desktopFolder, const QString& target,
     if (QFileInfo::exists(path) || desktopFolder.isEmpty())
         return false;
     QDir().mkpath(desktopFolder);
-    QSaveFile file(path);
-    const QByteArray text = DesktopEntryText(target, title).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!platform::WriteFileAtomically(path, DesktopEntryText(target, title).toUtf8()))
         return false;
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     return true;

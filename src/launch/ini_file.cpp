@@ -1,10 +1,10 @@
 #include "launch/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "platform/ansi_text.h"
+#include "platform/atomic_file.h"
 
 namespace ostra::launch {
 namespace {
@@ -87,13 +87,7 @@ QString IniFile::Text() const {
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    const QByteArray bytes = Text().toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return platform::WriteFileAtomically(path, Text().toUtf8(), error);
 }
 
 }  // namespace ostra::launch

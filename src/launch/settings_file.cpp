@@ -1,10 +1,10 @@
 #include "launch/settings_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "appendix/passphrase_codec.h"
 #include "launch/ini_file.h"
+#include "platform/atomic_file.h"
 #include "platform/temp_folder.h"
 
 namespace ostra::launch {
@@ -129,14 +129,9 @@ void LoadServerListCache(const QString& path, state::TSettingsState& settings) {
 
 bool SaveServerListCache(const QString& path, const state::TSettingsState& settings,
                          QString* error) {
-    QSaveFile file(path);
     const QByteArray line =
         appendix::EncryptStringLong(settings.g_sServerListCache).toLatin1() + "\r\n";
-    if (file.open(QIODevice::WriteOnly) && file.write(line) == line.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return platform::WriteFileAtomically(path, line, error);
 }
 
 }  // namespace ostra::launch

@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/ansi_text.h"
+#include "platform/atomic_file.h"
 
 namespace ostra::update {
 namespace {
@@ -62,8 +62,7 @@ bool WriteVersionFile(const QString& path, const QByteArray& body) {
         lines.removeLast();
     QByteArray text;
     for (const QString& line : lines) text += platform::ToAnsi(line) + "\r\n";
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    return platform::WriteFileAtomically(path, text);
 }
 
 }  // namespace ostra::update

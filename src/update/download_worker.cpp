@@ -157,6 +157,13 @@ void TDownLoads::DownLoadAll() {
             platform::Trace(QStringLiteral("%1 not brought up to date").arg(file.FFileName));
         }
     }
+    // The run still finishes, but its last line must not read as if every file came in.
+    QStringList unfinished;
+    for (const auto& file : FFileList)
+        if (!file->FFinish && !file->FStop)
+            unfinished << file->FFileName;
+    if (!unfinished.isEmpty())
+        shared_.SetFinalNotice(QStringLiteral("更新失败：") + unfinished.join(u'、'));
     shared_.ClearCurrentFile();
     shared_.SetPhase(dpFinish);
 }

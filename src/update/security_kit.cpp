@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include "appendix/exe_appendix.h"
+#include "platform/atomic_file.h"
 #include "platform/program_start.h"
 #include "platform/trace.h"
 #include "update/client_version.h"
@@ -34,9 +34,8 @@ bool Put360File(const QString& exePath, const QString& homePath, bool is64) {
             platform::Trace(QStringLiteral("no kit in %1: %2").arg(exePath, error));
         return false;
     }
-    QSaveFile file(homePath + KitNamesFor(is64).archive);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*kit) != kit->size() || !file.commit()) {
-        platform::Trace(QStringLiteral("kit not written: %1").arg(file.errorString()));
+    if (!platform::WriteFileAtomically(homePath + KitNamesFor(is64).archive, *kit, &error)) {
+        platform::Trace(QStringLiteral("kit not written: %1").arg(error));
         return false;
     }
     return true;
@@ -80,9 +79,13 @@ void TDownLoads::GetUpgrade360() {
     const bool is64 = Is64BitWindows();
     const KitNames names = KitNamesFor(is64);
     const QString home = inputs_.homePath;
-    if (PublishedVersionIsNewer(inputs_.winURL + names.versionFile, home + names.versionFile))
+    if (PublishedVersionIsNewer(inputs_.winURL + names.versionFile, home + names.versionFile)) {
+        // The archive left by the last run (or written from the appendix) is another file: a
+        // transfer resumed from its size would be refused, or would append to it.
+        QFile::remove(home + names.archive);
         Queue(names.versionFile, home + names.archive, home + names.folder,
               inputs_.winURL + names.archive);
+    }
     // A newer kit is only fetched and unpacked in this run; the next one starts it.
     if (!FFileList.empty()) {
         shared_.SetPhase(dpDownLoad);

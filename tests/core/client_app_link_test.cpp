@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "core/client_app.h"
+#include "devserver/fault_proxy.h"
 #include "devserver/game_server.h"
 #include "link/frame_buffer.h"
+#include "link/handshake.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
@@ -260,4 +262,59 @@ TEST(LinkNames, IsIPAddressIsUnanchored) {
                           {"", false},          {"1.2.3.x", false}};
     for (const Case& c : cases)
         EXPECT_EQ(core::TuClientApp::IsIPAddress(c.text), c.ip) << c.text;
+}
+
+// The game server behind a relay that misbehaves once the launcher is connected.
+TEST_F(LinkTest, AServerThatStaysSilentLeavesTheLinkWaitingAndUsable) {
+    devserver::FaultProxy proxy(game_.port());
+    ASSERT_GT(proxy.Start(), 0);
+    proxy.SetFault({devserver::ProxyFault::Mode::Stall, 0});
+    app_->ConnectServer(AddServer("127.0.0.1", proxy.port(), "1"));
+    ASSERT_TRUE(WaitForStatus("服务器状态良好"));
+    WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(app_->FNeedTokenID);  // no challenge came: nothing was answered
+    EXPECT_FALSE(game_.Log().contains("handshake ok"));
+    // Choosing the server again, past the relay, goes through at once.
+    app_->ConnectServer(AddServer("127.0.0.1", game_.port(), "2"));
+    ASSERT_TRUE(WaitForLog("handshake ok"));
+    EXPECT_EQ(app_->State().selection.g_nServerId, 2);
+}
+
+TEST_F(LinkTest, AConnectionResetInTheMiddleOfAFrameIsReported) {
+    const qsizetype challenge =
+        link::ServerFrame(link::HandshakeChallenge(link::NewHandshakeToken())).size();
+    devserver::FaultProxy proxy(game_.port());
+    ASSERT_GT(proxy.Start(), 0);
+    proxy.SetFault({devserver::ProxyFault::Mode::Reset, challenge + 10, 20});
+    app_->ConnectServer(AddServer("127.0.0.1", proxy.port()));
+    ASSERT_TRUE(WaitForLog("handshake ok"));
+    game_.SendToAll(devserver::GameServer::ReplyFrame(506, 0));
+    ASSERT_TRUE(WaitFor([&] { return !app_->FConnected; }));
+    EXPECT_TRUE(view_.statusLines.last() == "服务器连接异常" ||
+                view_.statusLines.last() == "服务器连接断开")
+        << view_.statusLines.last().toStdString();
+    EXPECT_EQ(view_.statusColours.last(), QColor(255, 0, 0));
+    EXPECT_FALSE(view_.buttonEnabled.value(core::ViewButton::Start, true));
+    EXPECT_TRUE(prompt_.boxes.isEmpty());  // half a frame shows nothing
+    // The same server once the line is sound again.
+    proxy.SetFault({});
+    app_->ConnectServer(0);
+    ASSERT_TRUE(WaitForStatus("服务器状态良好"));
+    EXPECT_TRUE(WaitFor([&] { return game_.Log().filter("handshake ok").size() == 2; }));
+}
+
+TEST_F(LinkTest, RepliesComingByteByByteAreAssembled) {
+    const qsizetype challenge =
+        link::ServerFrame(link::HandshakeChallenge(link::NewHandshakeToken())).size();
+    devserver::FaultProxy proxy(game_.port());
+    ASSERT_GT(proxy.Start(), 0);
+    proxy.SetFault({devserver::ProxyFault::Mode::Slow, challenge, 2});
+    app_->ConnectServer(AddServer("127.0.0.1", proxy.port()));
+    ASSERT_TRUE(WaitForLog("handshake ok"));
+    game_.SendToAll(devserver::GameServer::ReplyFrame(506, 0) +
+                    devserver::GameServer::ReplyFrame(507, -1));
+    ASSERT_TRUE(WaitFor([&] { return prompt_.boxes.size() == 2; }));
+    EXPECT_EQ(prompt_.boxes[0].text, "密码修改成功。");
+    EXPECT_EQ(prompt_.boxes[1].text, "输入的原始密码不正确！");
+    EXPECT_TRUE(app_->FConnected);
 }

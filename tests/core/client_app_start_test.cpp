@@ -11,6 +11,7 @@
 
 #include "core/client_app.h"
 #include "support/fake_clock.h"
+#include "support/fault_support.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
@@ -153,6 +154,23 @@ TEST_F(StartTest, AnUnwritableEnvironmentFileEndsTheStartAndKeepsTheLogin) {
     app_->StartGame();
     ASSERT_EQ(prompt_.boxes.size(), 1);
     EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+    EXPECT_FALSE(app_->State().login.g_sUserId.isEmpty());
+    EXPECT_FALSE(QFile::exists(report_));
+}
+
+TEST_F(StartTest, AFullDiskEndsTheStartAndKeepsTheOldEnvironmentFile) {
+    InstallClient("Game.exe");
+    tmp_.write("games/env.json", "the last start's file");
+    {
+        test::DiskFull full(64);
+        app_->StartGame();
+    }
+    ASSERT_EQ(prompt_.boxes.size(), 1);
+    EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+    EXPECT_FALSE(prompt_.boxes[0].text.isEmpty());
+    EXPECT_EQ(test::ReadFile(games_ + "env.json"), "the last start's file");
+    EXPECT_EQ(QDir(games_).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+              QStringList({"env.json", "Game.exe"}));
     EXPECT_FALSE(app_->State().login.g_sUserId.isEmpty());
     EXPECT_FALSE(QFile::exists(report_));
 }

@@ -2,19 +2,23 @@
 // path to a filled tree, each fallback with its status lines, the cache, the local test mode and
 // broken lists. The clock is the test's; the server list really arrives on a worker thread.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include "core/client_app.h"
+#include "devserver/fault_proxy.h"
 #include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
 #include "launch/settings_file.h"
 #include "state/launcher_state.h"
 #include "support/fake_clock.h"
+#include "support/fault_support.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
@@ -111,7 +115,7 @@ class ClientAppTest : public ::testing::Test {
     devserver::HttpServer server_;
     std::unique_ptr<devserver::ListService> service_;
     test::FakeClock clock_;
-    platform::QtHttpClient http_;
+    test::ShortTimeoutHttp http_;  // the fault tests cap its time-outs
     test::RecordingPrompt prompt_;
     test::RecordingView view_;
     appendix::TLauncherConfig record_;
@@ -316,4 +320,115 @@ TEST_F(ClientAppTest, SettingsAreWrittenAtTheEnd) {
     state::TLauncherState read;
     launch::ReadSettingsFile(launch::SettingsFilePath(record_.sTitle), read);
     EXPECT_EQ(read.login.g_sLoginAccount, QStringLiteral("最后一位"));
+}
+
+TEST_F(ClientAppTest, SettingsOntoAFullDiskKeepTheOldFile) {
+    state::TLauncherState saved;
+    saved.login.g_sLoginAccount = QStringLiteral("上一位");
+    const QString path = launch::SettingsFilePath(record_.sTitle);
+    ASSERT_TRUE(launch::WriteSettingsFile(path, saved));
+    const QByteArray before = test::ReadFile(path);
+    {
+        auto app = Make();
+        app->State().login.g_sLoginAccount = QString(4000, u'长');
+        test::DiskFull full(1024);
+        app.reset();  // the settings are written as the controller goes
+    }
+    EXPECT_EQ(test::ReadFile(path), before);
+    EXPECT_EQ(QDir(tmp_.path()).entryList({"*.ini*"}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(path).fileName()});
+}
+
+// The list service behind a relay that misbehaves: silence and resets make the index attempts
+// fail quickly (short time-outs) and the check falls back to the backup address, while the
+// main thread's event loop goes on; an answer that comes byte by byte is still taken.
+TEST_F(ClientAppTest, ListServiceStallingOrResettingFallsBackToTheBackup) {
+    using Mode = devserver::ProxyFault::Mode;
+    for (const Mode mode : {Mode::Stall, Mode::Reset}) {
+        SCOPED_TRACE(int(mode));
+        devserver::FaultProxy proxy(server_.port());
+        ASSERT_GT(proxy.Start(), 0);
+        proxy.SetFault({mode, 40});
+        http_.idleMs = 300;
+        record_.ServerListURL = proxy.base() + "/gsl/main/index";
+        record_.ServerListURL2 = Url("/backup/m.json");
+        view_ = test::RecordingView();
+        auto app = Make();
+        test::TickCounter ticks;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_TRUE(app->CheckServerInfo());
+        EXPECT_LT(took.elapsed(), 4 * 300 + 3000);
+        EXPECT_GT(ticks.ticks, 0);
+        EXPECT_GE(proxy.Connections(), 4);  // every attempt met the fault
+        ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+        EXPECT_EQ(view_.statusLines,
+                  QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                               "更新登陆器列表完成...", "开始请求服务器列表信息",
+                               "服务器列表信息获取完毕"}));
+        EXPECT_EQ(Captions().first(), "一区");
+    }
+}
+
+TEST_F(ClientAppTest, ListAnswersComingByteByByteAreTaken) {
+    devserver::FaultProxy proxy(server_.port());
+    ASSERT_GT(proxy.Start(), 0);
+    proxy.SetFault({devserver::ProxyFault::Mode::Slow, 0, 1});
+    http_.idleMs = 300;               // each byte comes well within it
+    service_->SetBase(proxy.base());  // the mod list and the server list come slowly too
+    record_.ServerListURL = proxy.base() + "/gsl/main/index";
+    auto app = Make();
+    test::TickCounter ticks;
+    EXPECT_TRUE(app->CheckServerInfo());
+    EXPECT_GT(ticks.ticks, 0);
+    ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+    EXPECT_EQ(view_.statusLines, QStringList({"更新登陆器列表完成...", "开始请求服务器列表信息",
+                                              "服务器列表信息获取完毕"}));
+    EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
+    EXPECT_EQ(proxy.Connections(), 3);
+}
+
+TEST_F(ClientAppTest, AServerListThatStallsOrBreaksEndsItsWorkerAndKeepsTheCache) {
+    state::TSettingsState cache;
+    cache.g_sServerListCache = QStringLiteral(
+        R"({"serverGroup":[{"tag":1,"name":"缓存"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"srvname":"Q"}]})");
+    const QString cachePath = launch::ServerListCachePath(record_.sTitle);
+    launch::SaveServerListCache(cachePath, cache);
+    devserver::FaultProxy proxy(server_.port());
+    ASSERT_GT(proxy.Start(), 0);
+    // The backup's mod list comes directly; the server list it names goes through the relay.
+    service_->SetBase(proxy.base());
+    record_.ServerListURL = "http://127.0.0.1:1/gsl/main/index";
+    record_.ServerListURL2 = Url("/backup/m.json");
+    using Mode = devserver::ProxyFault::Mode;
+    for (const Mode mode : {Mode::Stall, Mode::Reset}) {
+        SCOPED_TRACE(int(mode));
+        proxy.SetFault({mode, 40});
+        QPointer<QThread> worker;
+        core::ClientAppServices services{
+            &clock_, &http_, &prompt_, [this] { return record_; },
+            [&](const QUrl& url, QObject* receiver, catalogue::ServerListCallbacks callbacks) {
+                platform::HttpOptions options;
+                options.idleTimeoutMs = 300;
+                return worker = catalogue::StartServerListDownloadWithOptions(
+                           url, receiver, std::move(callbacks), options);
+            }};
+        services.executablePath = tmp_.write("launcher/ostra", "launcher");
+        services.registryFile = tmp_.file("registry.ini");
+        services.desktopFolder = tmp_.file("Desktop");
+        services.clientRunAtStartup = false;
+        view_ = test::RecordingView();
+        core::TuClientApp app(services);
+        app.SetView(&view_);
+        EXPECT_TRUE(app.CheckServerInfo());
+        ASSERT_TRUE(WaitFor([&] { return worker.isNull(); }));
+        // The failed transfer ends quietly (it is traced): no list, and the cache as it was.
+        EXPECT_EQ(view_.statusLines,
+                  QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                               "更新登陆器列表完成...", "开始请求服务器列表信息"}));
+        EXPECT_TRUE(view_.treeGroups.isEmpty());
+        state::TSettingsState after;
+        launch::LoadServerListCache(cachePath, after);
+        EXPECT_EQ(after.g_sServerListCache, cache.g_sServerListCache);
+    }
 }

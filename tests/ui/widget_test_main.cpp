@@ -9,6 +9,15 @@
 
 #include "ui/web_engine_setup.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The browser engine frees some of its own objects through a base of another size when a page
+// goes (inside libQt6WebEngineCore, none of our code on the stack); AddressSanitizer's check of
+// matching sizes is turned off for this program only, which is the one that runs the engine.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -68,6 +68,7 @@ QString NginxServer::Configuration(int port) const {
                "  default_type application/octet-stream;\n"
                "  types { text/plain txt; application/zip zip; image/bmp bmp; text/html html; }\n"
                "  sendfile on;\n"
+               "  limit_rate %6;\n"
                "  absolute_redirect off;\n"
                "  server {\n"
                "    listen 127.0.0.1:%3;\n"
@@ -78,7 +79,8 @@ QString NginxServer::Configuration(int port) const {
                "}\n")
         .arg(user, prefix)
         .arg(port)
-        .arg(root_, hops);
+        .arg(root_, hops)
+        .arg(rateLimit_);
 }
 
 bool NginxServer::Start() {
@@ -99,6 +101,11 @@ bool NginxServer::Start() {
         }
     }
     return false;
+}
+
+bool NginxServer::Restart() {
+    Stop();
+    return port_ > 0 && StartOn(port_);
 }
 
 bool NginxServer::StartOn(int port) {

@@ -25,7 +25,12 @@ class NginxServer {
 
     // Starts on a free port and waits until it answers; false with error() when it cannot.
     bool Start();
+    // Starts again on the port of the last start, after Stop (a server back from an outage).
+    bool Restart();
     void Stop();
+    // Sends each answer at no more than this many bytes a second (0: as fast as it can), so a
+    // test can act while a transfer is under way. Takes effect at the next start.
+    void SetRateLimit(qint64 bytesPerSecond) { rateLimit_ = bytesPerSecond; }
 
     int port() const { return port_; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
@@ -42,6 +47,7 @@ class NginxServer {
     QTemporaryDir prefix_;
     QProcess process_;
     int port_ = -1;
+    qint64 rateLimit_ = 0;
     QString error_;
 };
 

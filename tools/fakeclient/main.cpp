@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cstdio>
 
 #include "fakeclient/client_report.h"
+#include "platform/atomic_file.h"
 
 using namespace ostra;
 
@@ -29,11 +29,10 @@ int main(int argc, char** argv) {
     const QJsonObject report = fakeclient::BuildReport(run, &error);
 
     const QString reportPath = fakeclient::ReportPath(workingDirectory);
-    QSaveFile out(reportPath);
-    const QByteArray json = QJsonDocument(report).toJson(QJsonDocument::Indented);
-    if (!out.open(QIODevice::WriteOnly) || out.write(json) != json.size() || !out.commit()) {
-        std::fprintf(stderr, "ostra-fakeclient: cannot write %s: %s\n", qPrintable(reportPath),
-                     qPrintable(out.errorString()));
+    QString writeError;
+    if (!platform::WriteFileAtomically(
+            reportPath, QJsonDocument(report).toJson(QJsonDocument::Indented), &writeError)) {
+        std::fprintf(stderr, "ostra-fakeclient: %s\n", qPrintable(writeError));
         return 1;
     }
     if (!error.isEmpty()) {

@@ -1,7 +1,8 @@
 #include "pack/file_io.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "platform/atomic_file.h"
 
 namespace ostra::pack {
 
@@ -15,11 +16,8 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString* error) {
 }
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, bool executable, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (!platform::WriteFileAtomically(path, bytes, error))
         return false;
-    }
     if (executable)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner |
                                         QFileDevice::ExeGroup | QFileDevice::ExeOther);

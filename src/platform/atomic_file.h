@@ -1,0 +1,14 @@
+// Writing a whole file so that a reader finds the old file or the new one, never a part: the
+// bytes go to a temporary file in the same folder, which takes the file's place only when every
+// byte is on disk. A full disk or a folder that cannot take the file leave the old one as it was.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ostra::platform {
+
+// False, with "cannot write PATH: REASON" in `error`, when the file could not be replaced.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace ostra::platform
