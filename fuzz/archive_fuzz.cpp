@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "archive", QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QString dest = root + "/dest";
     QDir().mkpath(dest);
+    ostra::update::ListZipArchive(archive);
     ostra::update::UnZipArchive(archive, dest, {true}, {});
     ostra::update::TRAR rar;
     if (rar.OpenFile(archive))

@@ -1,6 +1,8 @@
 // The pages of the share and album sources: the net disk's share page, the cloud drive's share
 // page and download answer, the album page and the album's detail page. The input is cut into
 // the pages at zero bytes; each tool reads them in the order it asks for them.
+#include <QUrl>
+
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -18,7 +20,8 @@ TUpdateToolServices Services(ostra::fuzz::ScriptedHttp& http) {
 
 // A share tool may only ever end on a web address.
 void CheckAddress(const TUpdateItem& item) {
-    if (!item.FUrl.startsWith(u"http://") && !item.FUrl.startsWith(u"https://"))
+    const QString scheme = QUrl(item.FUrl).scheme();
+    if (scheme != u"http" && scheme != u"https")
         std::abort();
 }
 

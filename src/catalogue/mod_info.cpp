@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "catalogue/json_members.h"
 #include "platform/ansi_text.h"
 
 namespace ostra::catalogue {
@@ -55,12 +56,9 @@ std::optional<QJsonObject> ParseObject(const QString& text) {
     return doc.object();
 }
 
-qint32 Int(const QJsonObject& o, const char* key) {
-    return qint32(o.value(QLatin1String(key)).toDouble());
-}
-QString Text(const QJsonObject& o, const char* key) {
-    return o.value(QLatin1String(key)).toString();
-}
+// Short names for the tables below.
+constexpr auto Int = JsonInt;
+constexpr auto Text = JsonText;
 
 }  // namespace
 

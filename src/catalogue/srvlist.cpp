@@ -4,15 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "catalogue/json_members.h"
+
 namespace ostra::catalogue {
 namespace {
 
-qint32 Int(const QJsonObject& o, const char* key) {
-    return qint32(o.value(QLatin1String(key)).toDouble());
-}
-QString Text(const QJsonObject& o, const char* key) {
-    return o.value(QLatin1String(key)).toString();
-}
+// Short names for the tables below.
+constexpr auto Int = JsonInt;
+constexpr auto Text = JsonText;
 
 // One entry of "serverData" in either member form.
 struct Entry {

@@ -89,11 +89,12 @@ void ReadRar4(QFile& file, qint64 pos, RarVolumeFacts* facts) {
             facts->damaged = true;  // the main header must come first
             return;
         }
-        pos += headSize + dataSize;
-        if (pos > end) {
+        // Compared before it is added: a stored size can be near the largest 64-bit number.
+        if (dataSize > end - pos - headSize) {
             facts->damaged = true;
             return;
         }
+        pos += headSize + dataSize;
     }
 }
 
@@ -154,6 +155,9 @@ void ReadRar5(QFile& file, qint64 pos, RarVolumeFacts* facts) {
             while (records.ok() && records.pos() < records.size()) {
                 const qint64 recordSize = qint64(records.vint());
                 const qsizetype recordStart = records.pos();
+                // A record that claims more than the area holds ends the records.
+                if (recordSize < 0 || recordSize > records.size() - recordStart)
+                    break;
                 if (records.vint() == 1)
                     e.encrypted = true;
                 records.seek(recordStart + recordSize);
@@ -187,11 +191,11 @@ void ReadRar5(QFile& file, qint64 pos, RarVolumeFacts* facts) {
             facts->damaged = true;
             return;
         }
-        pos = headStart + headSize + dataSize;
-        if (pos > end) {
+        if (dataSize > end - headStart - headSize) {
             facts->damaged = true;
             return;
         }
+        pos = headStart + headSize + dataSize;
     }
 }
 

@@ -61,10 +61,12 @@ std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path) {
             return std::nullopt;
         place = *wide;
     }
+    // Checked before any arithmetic: zip64 fields can hold numbers near the 64-bit limit.
+    if (place.entries < 0 || place.entries > kMaxEntries || place.size < 0 ||
+        place.size > file.size() || place.offset < 0 || place.offset > file.size())
+        return std::nullopt;
     // Bytes in front of the archive (a self-extractor) shift every recorded offset.
     const qint64 shift = std::max<qint64>(0, endPos - place.size - place.offset);
-    if (place.entries > kMaxEntries || place.size > file.size())
-        return std::nullopt;
     HeaderFields dir(ReadAt(file, place.offset + shift, place.size));
     if (dir.size() != place.size)
         return std::nullopt;

@@ -85,6 +85,18 @@ TEST(ServerList, BadTextsLoadNothing) {
     EXPECT_TRUE(info.LoadServerListFromJSONString("{}"));
 }
 
+TEST(ServerList, NumbersBeyondThirtyTwoBitsReadAsZero) {
+    TSrvlist list;
+    ASSERT_TRUE(list.InitServerLst(QStringLiteral(
+        R"({"serverGroup": [{"tag": 1, "name": "g"}], "serverData": [
+             {"tag": 1, "srvid": 1e300, "port": -4294967296, "state": 2.9, "srvname": "A"}]})")));
+    ASSERT_EQ(list.GetItem(0)->GetCount(), 1);
+    const TServerItem_JSON* a = list.GetItem(0)->GetItem(0);
+    EXPECT_EQ(a->Fsrvid, "0");
+    EXPECT_EQ(a->Fport, "0");
+    EXPECT_EQ(a->Fstate, "2");  // the fraction is dropped, as before
+}
+
 TEST(ServerInfo, ClearResetsTheDefaultsAndKeepsTheModInformation) {
     TServerInfo info;
     QString gameType = "vn";

@@ -52,6 +52,26 @@ TEST(RarHeaders, VolumeFacts) {
     EXPECT_FALSE(solid.damaged);
 }
 
+TEST(ArchiveHeaders, Zip64PlacesNearTheLimitAreRefused) {
+    // A zip64 end record whose directory size and offset are the largest 64-bit numbers, its
+    // locator, and the classic end record that sends the reader to them.
+    QByteArray zip(56 + 20 + 22, '\0');
+    auto put = [&](int at, quint64 value, int width) {
+        for (int i = 0; i < width; ++i) zip[at + i] = char(value >> (8 * i));
+    };
+    put(0, 0x06064b50, 4);
+    put(32, 1, 8);
+    put(40, 0x7fffffffffffffff, 8);
+    put(48, 0x7fffffffffffffff, 8);
+    put(56, 0x07064b50, 4);
+    put(76, 0x06054b50, 4);
+    put(86, 0xffff, 2);
+    put(88, 0xffffffff, 4);
+    put(92, 0xffffffff, 4);
+    TempDir dir;
+    EXPECT_FALSE(ReadZipDirectory(dir.write("zip64.zip", zip)).has_value());
+}
+
 TEST(ArchiveHeaders, EveryTruncationIsReadSafely) {
     TempDir dir;
     for (const char* name :

@@ -52,15 +52,6 @@ QStringList Parts(const QString& folder) {
     return found;
 }
 
-bool RunToTheEnd(TDownManager& manager) {
-    bool closed = false;
-    const auto connection =
-        QObject::connect(&manager, &TDownManager::RunClosed, [&] { closed = true; });
-    const bool ended = test::WaitUntil([&] { return closed; });
-    QObject::disconnect(connection);
-    return ended;
-}
-
 // A game folder fed by nginx: a full package of `packageFiles` and no published version.
 struct Site {
     TempDir dir;
@@ -143,7 +134,7 @@ TEST(DownloadFaults, NginxStoppedMidRunEndsTheRunWithTheFileNamed) {
                site.view.statusLines.last().startsWith("正在下载 mod_devo.zip");
     }));
     site.nginx.Stop();
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_EQ(site.view.statusLines.last(), "更新失败：mod_devo.zip");
     EXPECT_EQ(site.view.labelColour, kRed);
     EXPECT_FALSE(QFile::exists(site.dir.file("game/Game.exe")));
@@ -153,7 +144,7 @@ TEST(DownloadFaults, NginxStoppedMidRunEndsTheRunWithTheFileNamed) {
     site.nginx.SetRateLimit(0);
     ASSERT_TRUE(site.nginx.Restart()) << site.nginx.error().toStdString();
     manager.OpenDown(false);
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_EQ(site.view.statusLines.last(), "更新完成...");
     EXPECT_EQ(site.view.labelColour, kGreen);
     EXPECT_EQ(ReadFile(site.dir.file("game/Game.exe")), "full");
@@ -169,7 +160,7 @@ TEST(DownloadFaults, UnpackingOntoAFullDiskOrIntoABlockedFolderFailsCleanly) {
     {
         test::DiskFull full(64 * 1024);
         manager.OpenDown(false);
-        ASSERT_TRUE(RunToTheEnd(manager));
+        ASSERT_TRUE(test::RunToTheEnd(manager));
     }
     EXPECT_EQ(site.view.statusLines.last(), "更新失败：mod_devo.zip");
     EXPECT_EQ(site.view.labelColour, kRed);
@@ -181,7 +172,7 @@ TEST(DownloadFaults, UnpackingOntoAFullDiskOrIntoABlockedFolderFailsCleanly) {
     site.dir.write("game/data", "in the way");
     QFile::remove(site.dir.file("game/Game.exe"));
     manager.OpenDown(false);
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_EQ(site.view.statusLines.last(), "更新失败：mod_devo.zip");
     EXPECT_EQ(ReadFile(site.dir.file("game/data")), "in the way");
     EXPECT_EQ(Parts(site.dir.path()), QStringList());
@@ -189,7 +180,7 @@ TEST(DownloadFaults, UnpackingOntoAFullDiskOrIntoABlockedFolderFailsCleanly) {
     // With the room and the folder back, the same package goes in.
     QFile::remove(site.dir.file("game/data"));
     manager.OpenDown(false, true);
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_EQ(site.view.statusLines.last(), "更新完成...");
     EXPECT_EQ(QFileInfo(site.dir.file("game/data/map.bin")).size(), 512 * 1024);
 }

@@ -62,15 +62,6 @@ struct ClientSite {
     QStringList Requests() const { return nginx.AccessLog(); }
 };
 
-bool RunToTheEnd(TDownManager& manager) {
-    bool closed = false;
-    const auto connection =
-        QObject::connect(&manager, &TDownManager::RunClosed, [&] { closed = true; });
-    const bool ended = test::WaitUntil([&] { return closed; });
-    QObject::disconnect(connection);
-    return ended;
-}
-
 }  // namespace
 
 TEST(DownManager, EmptyGameFolderQueuesFullPackageThenPatchAfterStoringTheVersion) {
@@ -146,7 +137,7 @@ TEST(DownManager, ClientRunThenRunsAfterIt) {
     manager.OpenDown(false);
     EXPECT_FALSE(site.view.treeEnabled);
     manager.OpenDown(true);  // one run at a time: dropped
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_FALSE(manager.Running());
     EXPECT_TRUE(site.view.treeEnabled);
     EXPECT_EQ(ReadFile(site.dir.file("game/Game.exe")), "full");
@@ -161,14 +152,14 @@ TEST(DownManager, ClientRunThenRunsAfterIt) {
 
     // Up to date: a client run after a completed one checks again and fetches nothing.
     manager.OpenDown(false);
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_EQ(site.Requests().filter("/mod_devo.zip").size(), 1);
     EXPECT_EQ(site.Requests().filter("/mod_devo_version.txt").size(), 2);
 
     // The repair button fetches the full package although the game program is there.
     QFile::remove(site.dir.file("game/data/old.txt"));
     manager.OpenDown(false, true);
-    ASSERT_TRUE(RunToTheEnd(manager));
+    ASSERT_TRUE(test::RunToTheEnd(manager));
     EXPECT_EQ(site.Requests().filter("/mod_devo.zip").size(), 2);
     EXPECT_EQ(ReadFile(site.dir.file("game/data/old.txt")), "old");
 }

@@ -12,6 +12,7 @@
 
 #include "support/pe_builder.h"
 #include "update/archive_tools.h"
+#include "update/download_manager.h"
 
 namespace ostra::test {
 
@@ -39,6 +40,15 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
         QThread::msleep(2);
     }
     return true;
+}
+
+bool RunToTheEnd(update::TDownManager& manager) {
+    bool closed = false;
+    const auto connection =
+        QObject::connect(&manager, &update::TDownManager::RunClosed, [&] { closed = true; });
+    const bool ended = WaitUntil([&] { return closed; });
+    QObject::disconnect(connection);
+    return ended;
 }
 
 QByteArray Md5Hex(const QByteArray& bytes) {

@@ -44,6 +44,11 @@ TEST(BitmapPayload, RowsFromTheTopWithoutPadding) {
     EXPECT_EQ(BitmapToStream(thirtyTwo, buffer), -1);
     EXPECT_EQ(BitmapToStream(Bitmap(3, 3, {}).left(60), buffer), -1);  // cut short
     EXPECT_EQ(BitmapToStream("BM", buffer), -1);
+    // Dimensions whose product overflows are refused, not multiplied.
+    QByteArray huge = Bitmap(3, 3, PayloadPixels(17, payload));
+    qToLittleEndian<qint32>(0x7fffffff, huge.data() + 18);
+    qToLittleEndian<qint32>(0x7fffffff, huge.data() + 22);
+    EXPECT_EQ(BitmapToStream(huge, buffer), -1);
     EXPECT_TRUE(out.isEmpty());
 }
 

@@ -38,17 +38,9 @@ FaultProxy::~FaultProxy() {
 }
 
 int FaultProxy::Start() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 16) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
-        ::close(listenFd_);
-        listenFd_ = -1;
+    port_ = listener_.Open(0);
+    if (port_ < 0)
         return -1;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Run(); });
     return port_;
 }
@@ -57,13 +49,11 @@ void FaultProxy::Stop() {
     if (!thread_.joinable())
         return;
     stopping_ = true;
-    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], "x", 1);
+    listener_.Wake();
     thread_.join();
     for (Link& link : links_) Close(link, false);
     links_.clear();
-    ::close(listenFd_);
-    ::close(wakePipe_[0]);
-    ::close(wakePipe_[1]);
+    listener_.Close();
 }
 
 void FaultProxy::SetFault(const ProxyFault& fault) {
@@ -86,7 +76,7 @@ void FaultProxy::Close(Link& link, bool reset) {
 }
 
 void FaultProxy::Accept() {
-    const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int client = ::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0)
         return;
     ++connections_;
@@ -191,7 +181,7 @@ bool FaultProxy::Flush(Link& link, qint64 nowMs) {
 
 void FaultProxy::Run() {
     while (!stopping_) {
-        std::vector<pollfd> fds = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds = {{listener_.WakeFd(), POLLIN, 0}, {listener_.Fd(), POLLIN, 0}};
         int timeout = -1;
         const qint64 now = NowMs();
         for (const Link& link : links_) {

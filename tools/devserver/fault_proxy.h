@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "devserver/loopback_listener.h"
+
 namespace ostra::devserver {
 
 struct ProxyFault {
@@ -67,8 +69,7 @@ class FaultProxy {
     static void Close(Link& link, bool reset);
 
     int upstreamPort_;
-    int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
+    LoopbackListener listener_;
     int port_ = -1;
     std::thread thread_;
     std::atomic<bool> stopping_{false};

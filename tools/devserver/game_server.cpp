@@ -42,22 +42,9 @@ QByteArray GameServer::ReplyFrame(int ident, int recog, const QByteArray& body) 
 }
 
 int GameServer::Start(int port) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 16) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
-        ::close(listenFd_);
-        listenFd_ = -1;
+    port_ = listener_.Open(port);
+    if (port_ < 0)
         return -1;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Run(); });
     return port_;
 }
@@ -66,13 +53,11 @@ void GameServer::Stop() {
     if (!thread_.joinable())
         return;
     stopping_ = true;
-    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], "x", 1);
+    listener_.Wake();
     thread_.join();
     for (Client& c : clients_) ::close(c.fd);
     clients_.clear();
-    ::close(listenFd_);
-    ::close(wakePipe_[0]);
-    ::close(wakePipe_[1]);
+    listener_.Close();
 }
 
 void GameServer::SetScript(const GameServerScript& script) {
@@ -85,7 +70,7 @@ void GameServer::SendToAll(const QByteArray& bytes) {
         QMutexLocker lock(&mutex_);
         outbox_ << bytes;
     }
-    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], "x", 1);
+    listener_.Wake();
 }
 
 void GameServer::CloseAll() {
@@ -93,7 +78,7 @@ void GameServer::CloseAll() {
         QMutexLocker lock(&mutex_);
         closeAll_ = true;
     }
-    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], "x", 1);
+    listener_.Wake();
 }
 
 QStringList GameServer::Log() const {
@@ -178,13 +163,12 @@ void GameServer::Receive(Client& client) {
 
 void GameServer::Run() {
     while (!stopping_) {
-        std::vector<pollfd> fds = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        std::vector<pollfd> fds = {{listener_.Fd(), POLLIN, 0}, {listener_.WakeFd(), POLLIN, 0}};
         for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 1000) < 0)
             continue;
         if (fds[1].revents & POLLIN) {
-            char drain[64];
-            [[maybe_unused]] ssize_t n = ::read(wakePipe_[0], drain, sizeof drain);
+            listener_.Drain();
             QList<QByteArray> outbox;
             bool closeAll = false;
             {
@@ -209,7 +193,7 @@ void GameServer::Run() {
         clients_.removeIf([](const Client& c) { return c.fd < 0; });
         if (fds[0].revents & POLLIN) {
             Client client;
-            client.fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            client.fd = ::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client.fd < 0)
                 continue;
             {

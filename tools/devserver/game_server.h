@@ -14,6 +14,8 @@
 #include <functional>
 #include <thread>
 
+#include "devserver/loopback_listener.h"
+
 namespace ostra::devserver {
 
 struct GameServerScript {
@@ -62,8 +64,7 @@ class GameServer {
     void Receive(Client& client);
     void Record(const QString& line);
 
-    int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
+    LoopbackListener listener_;
     int port_ = -1;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
