@@ -13,8 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 
 namespace {
 
@@ -39,11 +39,6 @@ QString Program(const char* name) {
 // The list service and a launcher composed with the default skin, for the whole run.
 struct Setup {
     Setup() {
-        service = std::make_unique<ostra::devserver::ListService>(
-            QJsonDocument::fromJson(kListData).object());
-        service->Register(server.server());
-        server.Start();
-        service->SetBase(server.base());
         QDir().mkpath(dir.filePath("runtime"));
         QFile::setPermissions(dir.filePath("runtime"), QFileDevice::ReadOwner |
                                                            QFileDevice::WriteOwner |
@@ -51,7 +46,7 @@ struct Setup {
         QFile config(dir.filePath("config.json"));
         config.open(QIODevice::WriteOnly);
         config.write(QStringLiteral(R"({"sTitle": "bench", "ServerListURL": "%1/gsl/main/index"})")
-                         .arg(server.base())
+                         .arg(list.base())
                          .toUtf8());
         config.close();
         QProcess pack;
@@ -60,7 +55,7 @@ struct Setup {
                                            QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"),
                                            "-o", dir.filePath("launcher")});
         pack.waitForFinished(60000);
-        ok = pack.exitCode() == 0;
+        ok = list.port() > 0 && pack.exitCode() == 0;
     }
     QProcessEnvironment Environment(const QString& trace) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,8 +66,8 @@ struct Setup {
         return env;
     }
     QTemporaryDir dir;
-    ostra::devserver::HttpServer server;
-    std::unique_ptr<ostra::devserver::ListService> service;
+    ostra::devserver::ServedOnLoopback<ostra::devserver::ListService> list{
+        QJsonDocument::fromJson(kListData).object()};
     bool ok = false;
 };
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/list_service.h"
-#include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 #include "support/fake_clock.h"
 
 using namespace ostra;
@@ -43,26 +43,23 @@ private:
 class ListServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        service_ = std::make_unique<devserver::ListService>(QJsonDocument::fromJson(kData).object());
-        service_->Register(server_.server());
-        ASSERT_GT(server_.Start(), 0);
-        service_->SetBase(server_.base());
+        ASSERT_GT(list_.port(), 0);
     }
     TListService Make(platform::IHttpClient& http) {
         return TListService(http, clock_, info_, gameType_,
                             [this](state::TMessageType t, const QString& m) { printed << m; (void)t; },
                             [this](const QUrl& url) { downloads << url; });
     }
-    QString Index() const { return server_.base() + QStringLiteral("/gsl/main/index"); }
+    QString Index() const { return list_.base() + QStringLiteral("/gsl/main/index"); }
     int Count(const QString& pathPart) const {
         int n = 0;
-        for (const QString& line : service_->Log())
+        for (const QString& line : list_.service().Log())
             n += line.startsWith(pathPart) ? 1 : 0;
         return n;
     }
 
-    devserver::HttpServer server_;
-    std::unique_ptr<devserver::ListService> service_;
+    devserver::ServedOnLoopback<devserver::ListService> list_{
+        QJsonDocument::fromJson(kData).object()};
     test::FakeClock clock_;
     platform::QtHttpClient http_;
     TServerInfo info_;
@@ -102,13 +99,13 @@ TEST_F(ListServiceTest, FirstEntryFailsSecondLoadsAndAsksForItsServerList) {
     EXPECT_TRUE(clock_.sleeps.isEmpty());
     // The service checked the signatures: the index and the mod list were accepted.
     EXPECT_EQ(Count("/gsl/main/index"), 1);
-    EXPECT_TRUE(service_->Log().filter("/gsl/auth/mod_list_auth/m1.json").first().endsWith("200"));
+    EXPECT_TRUE(list_.service().Log().filter("/gsl/auth/mod_list_auth/m1.json").first().endsWith("200"));
     EXPECT_TRUE(s.CheckModListResult());
     EXPECT_EQ(printed, QStringList({"更新登陆器列表完成..."}));
 }
 
 TEST_F(ListServiceTest, AnIndexWithoutDataIsAskedFourTimesTenSecondsApart) {
-    service_->SetFault("/gsl/main/index", {"notjson", -1});
+    list_.service().SetFault("/gsl/main/index", {"notjson", -1});
     auto s = Make(http_);
     EXPECT_FALSE(s.RequestMainModList(Index()));
     EXPECT_EQ(Count("/gsl/main/index"), 4);
@@ -117,13 +114,13 @@ TEST_F(ListServiceTest, AnIndexWithoutDataIsAskedFourTimesTenSecondsApart) {
         EXPECT_GT(ms, 10000);
     // One time stamp and sign for all attempts.
     QStringList queries;
-    for (const QString& line : service_->Log())
+    for (const QString& line : list_.service().Log())
         queries << line.section(u' ', 0, 0);
     EXPECT_EQ(queries.removeDuplicates(), 3);
 }
 
 TEST_F(ListServiceTest, TransferErrorsRetryAtOnceStillFourTimes) {
-    service_->SetFault("/gsl/main/index", {"500", -1});
+    list_.service().SetFault("/gsl/main/index", {"500", -1});
     auto s = Make(http_);
     EXPECT_FALSE(s.RequestMainModList(Index()));
     EXPECT_EQ(Count("/gsl/main/index"), 4);
@@ -131,7 +128,7 @@ TEST_F(ListServiceTest, TransferErrorsRetryAtOnceStillFourTimes) {
 }
 
 TEST_F(ListServiceTest, NoAttemptStartsAfterSixMinutes) {
-    service_->SetFault("/gsl/main/index", {"notjson", -1});
+    list_.service().SetFault("/gsl/main/index", {"notjson", -1});
     SlowHttp slow(clock_, 200000);
     auto s = Make(slow);
     EXPECT_FALSE(s.RequestMainModList(Index()));
@@ -139,7 +136,7 @@ TEST_F(ListServiceTest, NoAttemptStartsAfterSixMinutes) {
 }
 
 TEST_F(ListServiceTest, RecoversWhenTheServiceComesBack) {
-    service_->SetFault("/gsl/main/index", {"reset", 2});
+    list_.service().SetFault("/gsl/main/index", {"reset", 2});
     auto s = Make(http_);
     EXPECT_TRUE(s.RequestMainModList(Index()));
     EXPECT_EQ(Count("/gsl/main/index"), 3);
@@ -150,12 +147,12 @@ TEST_F(ListServiceTest, BackupAddresses) {
     EXPECT_FALSE(s.RequestBackupModList(""));
     EXPECT_FALSE(s.RequestBackupModList("http://127.0.0.1:1/backup/m1.json"));
     // A completed transfer ends the chain even when it held no mod list.
-    service_->SetFault("/backup/m1.json", {"notjson", 1});
-    EXPECT_TRUE(s.RequestBackupModList(server_.base() + "/backup/m1.json"));
+    list_.service().SetFault("/backup/m1.json", {"notjson", 1});
+    EXPECT_TRUE(s.RequestBackupModList(list_.base() + "/backup/m1.json"));
     EXPECT_FALSE(s.CheckModListResult());
     EXPECT_EQ(printed.last(), "获取登陆器列表失败...");
     // Unsigned, nothing appended.
-    EXPECT_TRUE(s.RequestBackupModList(server_.base() + "/backup/m1.json"));
-    EXPECT_EQ(service_->Log().last(), "/backup/m1.json -> 200");
+    EXPECT_TRUE(s.RequestBackupModList(list_.base() + "/backup/m1.json"));
+    EXPECT_EQ(list_.service().Log().last(), "/backup/m1.json -> 200");
     EXPECT_EQ(downloads.size(), 1);
 }

@@ -15,8 +15,8 @@
 #include "core/client_app.h"
 #include "devserver/account_service_server.h"
 #include "devserver/game_server.h"
-#include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
@@ -60,24 +60,18 @@ TEST(EndToEnd, ListConnectLoginAndStart) {
     QJsonObject lists = list["serverLists"].toObject();
     lists["s.json"] = servers;
     list["serverLists"] = lists;
-    devserver::ListService listService(list);
-    devserver::HttpServer listHttp;
-    listService.Register(listHttp.server());
-    ASSERT_GT(listHttp.Start(), 0);
-    listService.SetBase(listHttp.base());
+    devserver::ServedOnLoopback<devserver::ListService> listService(list);
+    ASSERT_GT(listService.port(), 0);
 
-    devserver::AccountService accounts(QJsonDocument::fromJson(R"({
+    devserver::ServedOnLoopback<devserver::AccountService> accounts(QJsonDocument::fromJson(R"({
       "accounts": [{"username": "alice", "password": "s3cret", "is_real": 1}]
     })")
                                            .object());
-    devserver::HttpServer accountHttp;
-    accounts.Register(accountHttp.server());
-    ASSERT_GT(accountHttp.Start(), 0);
-    accounts.SetBase(accountHttp.base());
+    ASSERT_GT(accounts.port(), 0);
 
     appendix::TLauncherConfig record;
     record.sTitle = "e2e";
-    record.ServerListURL = listHttp.base() + "/gsl/main/index";
+    record.ServerListURL = listService.base() + "/gsl/main/index";
     record.sAppName = "Ostra";
     record.nGMChannel = 4;
     test::FakeClock clock;
@@ -89,7 +83,7 @@ TEST(EndToEnd, ListConnectLoginAndStart) {
     services.registryFile = tmp.file("registry.ini");
     services.desktopFolder = tmp.file("Desktop");
     services.executablePath = tmp.write("launcher/ostra", "launcher image");
-    services.accountHost = accountHttp.base();
+    services.accountHost = accounts.base();
     auto app = std::make_unique<core::TuClientApp>(services);
     app->SetView(&view);
 
@@ -126,7 +120,7 @@ TEST(EndToEnd, ListConnectLoginAndStart) {
     for (const auto& box : prompt.boxes)
         ADD_FAILURE() << "unexpected box: " << box.text.toStdString();
     // The account service never saw the password in its log.
-    EXPECT_FALSE(accounts.Log().join(' ').contains("s3cret"));
+    EXPECT_FALSE(accounts.service().Log().join(' ').contains("s3cret"));
 
     app.reset();
     qunsetenv("OSTRA_FAKECLIENT_REPORT");

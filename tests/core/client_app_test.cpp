@@ -13,8 +13,8 @@
 
 #include "core/client_app.h"
 #include "devserver/fault_proxy.h"
-#include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 #include "launch/settings_file.h"
 #include "state/launcher_state.h"
 #include "support/fake_clock.h"
@@ -64,17 +64,14 @@ class ClientAppTest : public ::testing::Test {
     void SetUp() override {
         savedTmp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-        service_ =
-            std::make_unique<devserver::ListService>(QJsonDocument::fromJson(kData).object());
-        service_->Register(server_.server());
-        ASSERT_GT(server_.Start(), 0);
-        service_->SetBase(server_.base());
+        list_ = std::make_unique<ListHost>(QJsonDocument::fromJson(kData).object());
+        ASSERT_GT(list_->port(), 0);
         record_.sTitle = QStringLiteral("测试启动器");
         record_.ServerListURL = Url("/gsl/main/index");
     }
     void TearDown() override { qputenv("TMPDIR", savedTmp_); }
 
-    QString Url(const QString& path) const { return server_.base() + path; }
+    QString Url(const QString& path) const { return list_->base() + path; }
 
     std::unique_ptr<core::TuClientApp> Make() {
         core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
@@ -112,8 +109,8 @@ class ClientAppTest : public ::testing::Test {
 
     test::TempDir tmp_;
     QByteArray savedTmp_;
-    devserver::HttpServer server_;
-    std::unique_ptr<devserver::ListService> service_;
+    using ListHost = devserver::ServedOnLoopback<devserver::ListService>;
+    std::unique_ptr<ListHost> list_;
     test::FakeClock clock_;
     test::ShortTimeoutHttp http_;  // the fault tests cap its time-outs
     test::RecordingPrompt prompt_;
@@ -187,7 +184,7 @@ TEST_F(ClientAppTest, WithoutARememberedServerTheFirstIsSelected) {
 }
 
 TEST_F(ClientAppTest, FallsBackThroughTheBackupAddresses) {
-    service_->SetFault("/gsl/main/index", {"500", -1});
+    list_->service().SetFault("/gsl/main/index", {"500", -1});
     record_.ServerListURL2 = "http://127.0.0.1:1/unreachable.json";
     record_.ServerListURL3 = Url("/backup/other.json");
     auto app = Make();
@@ -202,7 +199,7 @@ TEST_F(ClientAppTest, FallsBackThroughTheBackupAddresses) {
 }
 
 TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
-    service_->SetFault("/gsl/main/index", {"500", -1});
+    list_->service().SetFault("/gsl/main/index", {"500", -1});
     const QStringList failing = {"获取主服务器列表信息失败,正在尝试获取1号备用列表",
                                  "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表",
                                  "无法获取服务器列表...", "获取登陆器列表失败..."};
@@ -239,7 +236,7 @@ TEST_F(ClientAppTest, LocalTestModeAddsThreeServersAndTheCache) {
                                            "  本地测试(192.168.1.1:7000)", "缓存", "  Q"}));
         EXPECT_EQ(app->ServerInfo().FResFolder, "OstraResource\\");
         EXPECT_EQ(app->ServerInfo().FServerList.GetItem(0)->FPort, 7000);
-        EXPECT_TRUE(service_->Log().isEmpty());  // no request leaves the machine
+        EXPECT_TRUE(list_->service().Log().isEmpty());  // no request leaves the machine
     }
 }
 
@@ -252,18 +249,13 @@ TEST_F(ClientAppTest, BrokenServerListsNeverReplaceTheCache) {
         cache.g_sServerListCache = good;
         const QString cachePath = launch::ServerListCachePath(record_.sTitle);
         launch::SaveServerListCache(cachePath, cache);
-        record_.ServerListURL = {};
-        record_.ServerListURL = Url(QStringLiteral("/gsl/main/index"));
-        service_ = nullptr;
+        list_ = nullptr;
         QJsonObject data = QJsonDocument::fromJson(kData).object();
         data["index"] =
             QJsonArray{QStringLiteral("{base}/gsl/auth/mod_list_auth/%1.json").arg(name)};
-        service_ = std::make_unique<devserver::ListService>(data);
-        devserver::HttpServer server;
-        service_->Register(server.server());
-        ASSERT_GT(server.Start(), 0);
-        service_->SetBase(server.base());
-        record_.ServerListURL = server.base() + "/gsl/main/index";
+        list_ = std::make_unique<ListHost>(data);
+        ASSERT_GT(list_->port(), 0);
+        record_.ServerListURL = Url("/gsl/main/index");
 
         view_ = test::RecordingView();
         auto app = Make();
@@ -346,7 +338,7 @@ TEST_F(ClientAppTest, ListServiceStallingOrResettingFallsBackToTheBackup) {
     using Mode = devserver::ProxyFault::Mode;
     for (const Mode mode : {Mode::Stall, Mode::Reset}) {
         SCOPED_TRACE(int(mode));
-        devserver::FaultProxy proxy(server_.port());
+        devserver::FaultProxy proxy(list_->port());
         ASSERT_GT(proxy.Start(), 0);
         proxy.SetFault({mode, 40});
         http_.idleMs = 300;
@@ -371,11 +363,11 @@ TEST_F(ClientAppTest, ListServiceStallingOrResettingFallsBackToTheBackup) {
 }
 
 TEST_F(ClientAppTest, ListAnswersComingByteByByteAreTaken) {
-    devserver::FaultProxy proxy(server_.port());
+    devserver::FaultProxy proxy(list_->port());
     ASSERT_GT(proxy.Start(), 0);
     proxy.SetFault({devserver::ProxyFault::Mode::Slow, 0, 1});
     http_.idleMs = 300;               // each byte comes well within it
-    service_->SetBase(proxy.base());  // the mod list and the server list come slowly too
+    list_->service().SetBase(proxy.base());  // the mod list and the server list come slowly too
     record_.ServerListURL = proxy.base() + "/gsl/main/index";
     auto app = Make();
     test::TickCounter ticks;
@@ -394,10 +386,10 @@ TEST_F(ClientAppTest, AServerListThatStallsOrBreaksEndsItsWorkerAndKeepsTheCache
         R"({"serverGroup":[{"tag":1,"name":"缓存"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"srvname":"Q"}]})");
     const QString cachePath = launch::ServerListCachePath(record_.sTitle);
     launch::SaveServerListCache(cachePath, cache);
-    devserver::FaultProxy proxy(server_.port());
+    devserver::FaultProxy proxy(list_->port());
     ASSERT_GT(proxy.Start(), 0);
     // The backup's mod list comes directly; the server list it names goes through the relay.
-    service_->SetBase(proxy.base());
+    list_->service().SetBase(proxy.base());
     record_.ServerListURL = "http://127.0.0.1:1/gsl/main/index";
     record_.ServerListURL2 = Url("/backup/m.json");
     using Mode = devserver::ProxyFault::Mode;

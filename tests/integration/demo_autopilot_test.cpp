@@ -16,8 +16,8 @@
 
 #include "devserver/account_service_server.h"
 #include "devserver/game_server.h"
-#include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 #include "support/temp_dir.h"
 
 using namespace ostra;
@@ -46,18 +46,14 @@ class DemoAutopilot : public ::testing::Test {
                                                        {"srvip", "127.0.0.1"}}};
         lists["s.json"] = servers;
         list["serverLists"] = lists;
-        listService_ = std::make_unique<devserver::ListService>(list);
-        listService_->Register(listHttp_.server());
-        ASSERT_GT(listHttp_.Start(), 0);
-        listService_->SetBase(listHttp_.base());
+        list_ = std::make_unique<devserver::ServedOnLoopback<devserver::ListService>>(list);
+        ASSERT_GT(list_->port(), 0);
 
-        accounts_ = std::make_unique<devserver::AccountService>(QJsonDocument::fromJson(R"({
+        accounts_ = std::make_unique<devserver::ServedOnLoopback<devserver::AccountService>>(QJsonDocument::fromJson(R"({
           "accounts": [{"username": "demo", "password": "demo123", "is_real": 1}]
         })")
                                                                     .object());
-        accounts_->Register(accountHttp_.server());
-        ASSERT_GT(accountHttp_.Start(), 0);
-        accounts_->SetBase(accountHttp_.base());
+        ASSERT_GT(accounts_->port(), 0);
 
         // The launcher inside a complete client: the game directory is its own folder.
         games_ = dir_.file("game/");
@@ -72,7 +68,7 @@ class DemoAutopilot : public ::testing::Test {
         const QString config =
             dir_.write("config.json", QStringLiteral(R"({"sTitle": "演示", "sAppName": "Ostra",
                                               "ServerListURL": "%1/gsl/main/index"})")
-                                          .arg(listHttp_.base())
+                                          .arg(list_->base())
                                           .toUtf8());
         QProcess pack;
         pack.start(ProgramPath("ostra-pack"),
@@ -91,7 +87,7 @@ class DemoAutopilot : public ::testing::Test {
         env.insert("XDG_CONFIG_HOME", dir_.file("config"));
         env.insert("XDG_RUNTIME_DIR", games_ + "runtime");
         env.insert("TMPDIR", games_ + "tmp");
-        env.insert("OSTRA_ACCOUNT_HOST", accountHttp_.base());
+        env.insert("OSTRA_ACCOUNT_HOST", accounts_->base());
         env.insert("OSTRA_TRACE", dir_.file("trace.log"));
         env.insert("OSTRA_FAKECLIENT_REPORT", report_);
         env.insert("OSTRA_DEMO_AUTOPILOT", games_ + "shots");
@@ -113,9 +109,8 @@ class DemoAutopilot : public ::testing::Test {
 
     test::TempDir dir_;
     devserver::GameServer game_;
-    devserver::HttpServer listHttp_, accountHttp_;
-    std::unique_ptr<devserver::ListService> listService_;
-    std::unique_ptr<devserver::AccountService> accounts_;
+    std::unique_ptr<devserver::ServedOnLoopback<devserver::ListService>> list_;
+    std::unique_ptr<devserver::ServedOnLoopback<devserver::AccountService>> accounts_;
     QString games_;
     QString report_ = dir_.file("report.json");
     QByteArray stderr_;

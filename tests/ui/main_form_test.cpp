@@ -13,8 +13,8 @@
 
 #include "appendix/skin_data.h"
 #include "core/client_app.h"
-#include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/temp_dir.h"
@@ -155,13 +155,9 @@ class MainFormTest : public ::testing::Test {
     void SetUp() override {
         savedTmp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-        service_ =
-            std::make_unique<devserver::ListService>(QJsonDocument::fromJson(kListData).object());
-        service_->Register(server_.server());
-        ASSERT_GT(server_.Start(), 0);
-        service_->SetBase(server_.base());
+        ASSERT_GT(list_.port(), 0);
         record_.sTitle = QStringLiteral("界面测试");
-        record_.ServerListURL = server_.base() + "/gsl/main/index";
+        record_.ServerListURL = list_.base() + "/gsl/main/index";
         core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
                                          &catalogue::StartServerListDownload};
         // Everything the start-up check writes stays in the test's folder; no client run locks
@@ -191,8 +187,8 @@ class MainFormTest : public ::testing::Test {
 
     test::TempDir tmp_;
     QByteArray savedTmp_;
-    devserver::HttpServer server_;
-    std::unique_ptr<devserver::ListService> service_;
+    devserver::ServedOnLoopback<devserver::ListService> list_{
+        QJsonDocument::fromJson(kListData).object()};
     test::FakeClock clock_;
     platform::QtHttpClient http_;
     test::RecordingPrompt prompt_;

@@ -15,6 +15,7 @@
 #include "devserver/game_server.h"
 #include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
+#include "devserver/served_on_loopback.h"
 
 using namespace ostra::devserver;
 
@@ -107,24 +108,20 @@ int main(int argc, char** argv) {
         std::cout << "game 127.0.0.1:" << gameServer.port() << std::endl;
     }
 
-    std::unique_ptr<ListService> list;
-    HttpServer listHttp;
+    std::unique_ptr<ServedOnLoopback<ListService>> list;
     if (!listData.isEmpty()) {
         const std::optional<QJsonObject> data = ReadJsonObject(listData);
         if (!data)
             return 2;
-        list = std::make_unique<ListService>(*data);
-        list->Register(listHttp.server());
-        if (listHttp.Start(listPort) < 0) {
+        list = std::make_unique<ServedOnLoopback<ListService>>(*data, listPort);
+        if (list->port() < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << listPort << "\n";
             return 1;
         }
-        list->SetBase(listHttp.base());
-        std::cout << "list " << listHttp.base().toStdString() << std::endl;
+        std::cout << "list " << list->base().toStdString() << std::endl;
     }
 
-    std::unique_ptr<AccountService> accounts;
-    HttpServer accountHttp;
+    std::unique_ptr<ServedOnLoopback<AccountService>> accounts;
     if (account) {
         QJsonObject data;
         if (!accountData.isEmpty()) {
@@ -133,16 +130,14 @@ int main(int argc, char** argv) {
                 return 2;
             data = *read;
         }
-        accounts = std::make_unique<AccountService>(data);
-        accounts->Register(accountHttp.server());
-        if (accountHttp.Start(accountPort) < 0) {
+        accounts = std::make_unique<ServedOnLoopback<AccountService>>(data, accountPort);
+        if (accounts->port() < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << accountPort << "\n";
             return 1;
         }
-        accounts->SetBase(accountHttp.base());
-        accounts->SetLogSink(
+        accounts->service().SetLogSink(
             [](const QString& line) { std::cout << line.toStdString() << std::endl; });
-        std::cout << "account " << accountHttp.base().toStdString() << std::endl;
+        std::cout << "account " << accounts->base().toStdString() << std::endl;
     }
 
     FileService files(filesFolder);
@@ -159,8 +154,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
     while (!g_stop) pause();
-    listHttp.Stop();
-    accountHttp.Stop();
+    list.reset();
+    accounts.reset();
     gameServer.Stop();
     filesHttp.Stop();
     return 0;
