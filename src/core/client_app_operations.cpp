@@ -4,8 +4,12 @@
 
 namespace ostra::core {
 
+// The choices hold for this session even when the disk refuses them; the player is told.
 void TuClientApp::ShowGameSetting() {
-    launch::ShowGameSetting(FFrmSetting, state_, *view_, SettingsPath());
+    QString error;
+    if (launch::ShowGameSetting(FFrmSetting, state_, *view_, SettingsPath(), &error) &&
+        !error.isEmpty())
+        Print(state::mtError, QStringLiteral("游戏设置保存失败：%1").arg(error));
 }
 
 // The repair button fetches the full package even when the game program is there.

@@ -77,7 +77,8 @@ QPoint CentredOver(const QRect& main, const QSize& dialog) {
 }
 
 bool ShowGameSetting(TGameSettingsDialog& dialog, state::TLauncherState& state,
-                     core::ILauncherView& view, const QString& settingsPath) {
+                     core::ILauncherView& view, const QString& settingsPath,
+                     QString* writeError) {
     const QSize size = view.GameSettingDialogSize();
     if (size.isEmpty())
         return false;
@@ -88,6 +89,8 @@ bool ShowGameSetting(TGameSettingsDialog& dialog, state::TLauncherState& state,
     QString error;
     if (!WriteSettingsFile(settingsPath, state, &error))
         platform::Trace(QStringLiteral("settings file not written: ") + error);
+    if (writeError)
+        *writeError = error;
     return true;
 }
 

@@ -45,8 +45,10 @@ class TGameSettingsDialog {
 QPoint CentredOver(const QRect& main, const QSize& dialog);
 
 // The settings operation: centre the dialog over the main window, load it, show it modally and,
-// when it closes with OK, apply it and write the settings file. True when it closed with OK.
+// when it closes with OK, apply it and write the settings file. True when it closed with OK;
+// `writeError` then says why the file could not be written (empty when it was).
 bool ShowGameSetting(TGameSettingsDialog& dialog, state::TLauncherState& state,
-                     core::ILauncherView& view, const QString& settingsPath);
+                     core::ILauncherView& view, const QString& settingsPath,
+                     QString* writeError = nullptr);
 
 }  // namespace ostra::launch

@@ -331,6 +331,24 @@ TEST_F(ClientAppTest, SettingsOntoAFullDiskKeepTheOldFile) {
               QStringList{QFileInfo(path).fileName()});
 }
 
+// The settings dialog's choices hold for the session when their file cannot be written (a
+// folder stands where it goes); the status line says so.
+TEST_F(ClientAppTest, SettingsTheDiskRefusesAreReportedAndStillHold) {
+    auto app = Make();
+    ASSERT_TRUE(QDir().mkpath(launch::SettingsFilePath(record_.sTitle)));
+    app->State().settings.g_boFullScreen = true;
+    view_.onShowSetting = [&] {
+        app->GameSettings().chkWindowChecked = true;
+        return true;
+    };
+    app->ShowGameSetting();
+    ASSERT_FALSE(view_.statusLines.isEmpty());
+    EXPECT_TRUE(view_.statusLines.last().startsWith("游戏设置保存失败："))
+        << view_.statusLines.last().toStdString();
+    EXPECT_GT(view_.statusLines.last().size(), QString("游戏设置保存失败：").size());
+    EXPECT_FALSE(app->State().settings.g_boFullScreen);
+}
+
 // The list service behind a relay that misbehaves: silence and resets make the index attempts
 // fail quickly (short time-outs) and the check falls back to the backup address, while the
 // main thread's event loop goes on; an answer that comes byte by byte is still taken.
