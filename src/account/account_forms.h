@@ -12,7 +12,7 @@
 #include "account/login_flow.h"
 #include "account/password_forms.h"
 #include "account/registration_forms.h"
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 
 namespace ostra::account {
 

@@ -6,7 +6,7 @@
 
 #include "account/account_requests.h"
 #include "account/account_service.h"
-#include "core/prompt.h"
+#include "view/prompt.h"
 #include "state/launcher_state.h"
 
 namespace ostra::account {

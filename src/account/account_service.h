@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "account/account_requests.h"
-#include "core/prompt.h"
+#include "view/prompt.h"
 #include "platform/http_client.h"
 #include "state/launcher_state.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "core/prompt.h"
+#include "view/prompt.h"
 
 namespace ostra::account {
 

@@ -12,8 +12,8 @@
 
 #include "account/account_requests.h"
 #include "account/account_service.h"
-#include "core/launcher_view.h"
-#include "core/prompt.h"
+#include "view/launcher_view.h"
+#include "view/prompt.h"
 #include "platform/clock.h"
 #include "state/launcher_state.h"
 

@@ -2,7 +2,7 @@
 // primary display to 32 bits and says so when it cannot.
 #pragma once
 
-#include "core/prompt.h"
+#include "view/prompt.h"
 #include "platform/display.h"
 
 namespace ostra::core {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/prompt.h"
+#include "view/prompt.h"
 #include "core/relocation.h"
 #include "platform/display.h"
 #include "platform/drive_table.h"

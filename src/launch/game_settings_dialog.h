@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 #include "state/launcher_state.h"
 
 namespace ostra::launch {

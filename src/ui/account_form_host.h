@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QSize>
 
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 
 namespace ostra::ui {
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QObject>
 
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 
 namespace ostra::ui {
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/prompt.h"
+#include "view/prompt.h"
 
 namespace ostra::ui {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "catalogue/server_info.h"
-#include "core/launcher_view.h"
-#include "core/prompt.h"
+#include "view/launcher_view.h"
+#include "view/prompt.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "state/launcher_state.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "catalogue/server_info.h"
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 #include "state/status_line.h"
 #include "update/file_down_manager.h"
 #include "update/self_replace_script.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 
 namespace ostra::update {
 

@@ -54,6 +54,7 @@ QString MakeZip(const TempDir& dir) {
 }  // namespace
 
 TEST(PackArchive, ListsRarAndZipByContent) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     const QString renamed = dir.file("kit.zip");  // a RAR archive behind a ZIP name
     QFile::copy(Rar("rar4_encrypted.rar"), renamed);
@@ -83,6 +84,7 @@ TEST(PackArchive, ListsRarAndZipByContent) {
 }
 
 TEST(PackArchive, ExtractReportsAndExitCodes) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     Outcome zip = Archive({"extract", MakeZip(dir), dir.file("z")});
     EXPECT_EQ(zip.code, 0);

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/prompt.h"
+#include "view/prompt.h"
 
 namespace ostra::test {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/launcher_view.h"
+#include "view/launcher_view.h"
 
 namespace ostra::test {
 

@@ -28,8 +28,27 @@ QString ProgramPath(const QString& name) {
 QString SourcePath(const QString& relative) {
     return QStringLiteral(OSTRA_SOURCE_DIR "/") + relative;
 }
+namespace {
+QString FixtureRoot(const QString& folder) {
+    QStringList roots;
+    if (const QString env = qEnvironmentVariable("OSTRA_FIXTURES"); !env.isEmpty()) roots << env;
+    roots << QStringLiteral(OSTRA_SOURCE_DIR "/../shared/fixtures")
+          << QStringLiteral(OSTRA_SOURCE_DIR "/../../shared/fixtures");
+    for (const QString& root : roots)
+        if (QFileInfo(root + u'/' + folder).isDir()) return QDir::cleanPath(root);
+    return {};
+}
+}  // namespace
+
+QString FixtureDir(const QString& folder) {
+    const QString root = FixtureRoot(folder);
+    return root.isEmpty() ? QString() : root + u'/' + folder;
+}
 QString FixturePath(const QString& relative) {
-    return QStringLiteral(OSTRA_FIXTURES_DIR "/") + relative;
+    const QString folder = relative.section(u'/', 0, 0);
+    QString root = FixtureRoot(folder);
+    if (root.isEmpty()) root = QStringLiteral(OSTRA_SOURCE_DIR "/../shared/fixtures");
+    return root + u'/' + relative;
 }
 
 }  // namespace ostra::test

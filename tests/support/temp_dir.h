@@ -22,8 +22,25 @@ class TempDir {
 QByteArray ReadFile(const QString& path);
 // A program built by this project (ostra-pack, ostra-launcher, ...).
 QString ProgramPath(const QString& name);
-// A file of the project's source tree, and one of the shared fixtures.
+// A file of the project's source tree.
 QString SourcePath(const QString& relative);
+// The shared fixtures (made by outside tools) lie beside the checkout, not in it: a clone on its
+// own has none. Looked up each time a test asks ($OSTRA_FIXTURES, then ../shared/fixtures beside
+// the checkout or beside the folder holding a work tree of it), so they count from the moment
+// they appear. FixtureDir is empty where the folder is missing.
+QString FixtureDir(const QString& folder);
 QString FixturePath(const QString& relative);
+
+}  // namespace ostra::test
+
+// Skips the running test, naming the folder, when a shared fixture folder is missing.
+#define OSTRA_NEED_FIXTURES(folder)                                                      \
+    do {                                                                                 \
+        if (::ostra::test::FixtureDir(QStringLiteral(folder)).isEmpty())                 \
+            GTEST_SKIP() << "shared fixtures missing: no folder " << (folder)            \
+                         << " in $OSTRA_FIXTURES or ../shared/fixtures beside the checkout"; \
+    } while (false)
+
+namespace ostra::test {
 
 }  // namespace ostra::test

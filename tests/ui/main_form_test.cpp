@@ -27,7 +27,7 @@
 #include "ui/controls/std_controls.h"
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
-#include "ui/form_stream/form_stream_writer.h"
+#include "form_stream/form_stream_writer.h"
 #include "ui/main_form.h"
 #include "ui/main_form_view.h"
 #include "ui/splash_form.h"

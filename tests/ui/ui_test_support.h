@@ -11,9 +11,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/application_interface.h"
+#include "view/application_interface.h"
 #include "platform/display.h"
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_value.h"
 #include "ui/skin/skin_loader.h"
 
 namespace ostra::test {

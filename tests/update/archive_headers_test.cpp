@@ -28,6 +28,7 @@ TEST(RarHeaders, NextVolumeNames) {
 }
 
 TEST(RarHeaders, VolumeFacts) {
+    OSTRA_NEED_FIXTURES("rar");
     const RarVolumeFacts first = ReadRarVolumeFacts(FixturePath("rar/rar4_multivolume.part1.rar"));
     EXPECT_TRUE(first.valid);
     EXPECT_EQ(first.format, 4);
@@ -73,6 +74,7 @@ TEST(ArchiveHeaders, Zip64PlacesNearTheLimitAreRefused) {
 }
 
 TEST(ArchiveHeaders, EveryTruncationIsReadSafely) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     for (const char* name :
          {"rar4_folders_symlink.rar", "rar5_solid.rar", "rar5_symlink_dir.rar"}) {

@@ -186,6 +186,7 @@ TEST(DownloadFaults, UnpackingOntoAFullDiskOrIntoABlockedFolderFailsCleanly) {
 }
 
 TEST(DownloadFaults, RarUnpackOntoAFullDiskLeavesNoPart) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     for (int part = 1; part <= 3; ++part) {
         const QString name = QStringLiteral("rar/rar4_multivolume.part%1.rar").arg(part);

@@ -55,6 +55,7 @@ bool IsLink(const QString& path) {
 }  // namespace
 
 TEST(RarArchive, ListsEntriesWithTheirFacts) {
+    OSTRA_NEED_FIXTURES("rar");
     Recorder r;
     ASSERT_TRUE(r.rar.OpenFile(Rar("rar4_folders_symlink.rar")));
     EXPECT_EQ(r.names(),
@@ -87,6 +88,7 @@ TEST(RarArchive, ListsEntriesWithTheirFacts) {
 }
 
 TEST(RarArchive, RestoresFoldersOrExtractsFlat) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     Recorder r;
     ASSERT_TRUE(r.rar.OpenFile(Rar("rar4_folders_symlink.rar")));
@@ -108,6 +110,7 @@ TEST(RarArchive, RestoresFoldersOrExtractsFlat) {
 }
 
 TEST(RarArchive, ExistingFilesAreKeptUnlessTheReplaceHandlerSaysSo) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     dir.write("out/test.txt", "mine");
     Recorder r;
@@ -141,6 +144,7 @@ TEST(RarArchive, ExistingFilesAreKeptUnlessTheReplaceHandlerSaysSo) {
 }
 
 TEST(RarArchive, NameListAndMasksSelectEntries) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     Recorder r;
     ASSERT_TRUE(r.rar.OpenFile(Rar("rar5_solid.rar")));
@@ -151,6 +155,7 @@ TEST(RarArchive, NameListAndMasksSelectEntries) {
 }
 
 TEST(RarArchive, EntriesLeavingTheDestinationAreRefusedAndTheRestExtracted) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     const QByteArray original = ReadFile(Rar("rar4_folders_symlink.rar"));
     // One entry renamed to climb out, and the link pointed out of the folder.
@@ -176,6 +181,7 @@ TEST(RarArchive, EntriesLeavingTheDestinationAreRefusedAndTheRestExtracted) {
 }
 
 TEST(RarArchive, LinksInTheDestinationAreNotFollowedOut) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     QDir().mkpath(dir.file("outside"));
     QDir().mkpath(dir.file("dest"));
@@ -190,6 +196,7 @@ TEST(RarArchive, LinksInTheDestinationAreNotFollowedOut) {
 }
 
 TEST(RarArchive, EncryptedEntriesFailAndTheOthersAreExtracted) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     Recorder r;
     ASSERT_TRUE(r.rar.OpenFile(Rar("rar4_encrypted.rar")));
@@ -208,6 +215,7 @@ TEST(RarArchive, EncryptedEntriesFailAndTheOthersAreExtracted) {
 }
 
 TEST(RarArchive, DamagedArchiveFailsAndLeavesNoPartialFile) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     dir.write("out/test", "kept");
     Recorder r;
@@ -234,6 +242,7 @@ TEST(RarArchive, DamagedArchiveFailsAndLeavesNoPartialFile) {
 }
 
 TEST(RarArchive, MultivolumeArchiveIsReadAcrossItsVolumes) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     for (int i = 1; i <= 3; ++i) {
         const QString name = QStringLiteral("rar4_multivolume.part%1.rar").arg(i);
@@ -280,6 +289,7 @@ TEST(RarArchive, MultivolumeArchiveIsReadAcrossItsVolumes) {
 }
 
 TEST(RarArchive, UnicodeNamesAndLinks) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     Recorder r;
     ASSERT_TRUE(r.rar.OpenFile(Rar("rar4_unicode_japanese.rar")));
@@ -306,6 +316,7 @@ TEST(RarArchive, UnicodeNamesAndLinks) {
 }
 
 TEST(RarArchive, ProgressCountsBytesAndAbortStops) {
+    OSTRA_NEED_FIXTURES("rar");
     TempDir dir;
     Recorder r;
     ASSERT_TRUE(r.rar.OpenFile(Rar("rar5_solid.rar")));

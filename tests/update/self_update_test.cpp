@@ -95,6 +95,7 @@ TEST(SelfUpdate, DownloadsChecksWritesAndStartsTheScript) {
 }
 
 TEST(SelfUpdate, ArchiveOfTheLauncher) {
+    OSTRA_NEED_FIXTURES("rar");
     OSTRA_REQUIRE_NGINX();
     Site site;
     ASSERT_TRUE(site.nginx.Start()) << site.nginx.error().toStdString();

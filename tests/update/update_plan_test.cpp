@@ -49,6 +49,7 @@ QByteArray Picture(const QByteArray& payload) {
 }  // namespace
 
 TEST(UpdatePlan, SystemAndBackgroundFilesOfEveryKind) {
+    OSTRA_NEED_FIXTURES("rar");
     OSTRA_REQUIRE_NGINX();
     TempDir dir;
     const QByteArray rar = ReadFile(test::FixturePath("rar/rar4_folders_symlink.rar"));

@@ -6,11 +6,11 @@
 #include "pack/file_io.h"
 #include "pack/pack_cli.h"
 #include "platform/ansi_text.h"
-#include "ui/form_stream/form_stream_reader.h"
-#include "ui/form_stream/form_stream_writer.h"
-#include "ui/form_stream/form_text_parser.h"
-#include "ui/form_stream/form_text_printer.h"
-#include "ui/form_stream/resource_header.h"
+#include "form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_writer.h"
+#include "form_stream/form_text_parser.h"
+#include "form_stream/form_text_printer.h"
+#include "form_stream/resource_header.h"
 
 namespace ostra::pack {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "core/application_interface.h"
+#include "view/application_interface.h"
 #include "ui/controls/window_drag.h"
 #include "ui/skin/skin_control.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_value.h"
 
 namespace ostra::ui {
 

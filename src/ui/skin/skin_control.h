@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_value.h"
 #include "ui/skin/skin_values.h"
 
 class QWidget;

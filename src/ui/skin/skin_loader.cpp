@@ -3,9 +3,9 @@
 #include "appendix/exe_appendix.h"
 #include "appendix/skin_data.h"
 #include "platform/trace.h"
-#include "ui/form_stream/form_stream_reader.h"
-#include "ui/form_stream/form_text_parser.h"
-#include "ui/form_stream/resource_header.h"
+#include "form_stream/form_stream_reader.h"
+#include "form_stream/form_text_parser.h"
+#include "form_stream/resource_header.h"
 
 namespace ostra::ui {
 

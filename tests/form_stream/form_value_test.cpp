@@ -5,10 +5,10 @@
 
 #include <limits>
 
-#include "ui/form_stream/form_stream_reader.h"
-#include "ui/form_stream/form_stream_writer.h"
-#include "ui/form_stream/form_text_parser.h"
-#include "ui/form_stream/form_text_printer.h"
+#include "form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_writer.h"
+#include "form_stream/form_text_parser.h"
+#include "form_stream/form_text_printer.h"
 
 using namespace ostra::ui;
 

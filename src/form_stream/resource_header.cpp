@@ -1,8 +1,8 @@
-#include "ui/form_stream/resource_header.h"
+#include "form_stream/resource_header.h"
 
 #include <QtEndian>
 
-#include "ui/form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_reader.h"
 
 namespace ostra::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/form_stream/form_text_lexer.h"
+#include "form_stream/form_text_lexer.h"
 
 #include <charconv>
 

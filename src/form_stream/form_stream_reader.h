@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_value.h"
 
 namespace ostra::ui {
 

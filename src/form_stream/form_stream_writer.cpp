@@ -1,11 +1,11 @@
-#include "ui/form_stream/form_stream_writer.h"
+#include "form_stream/form_stream_writer.h"
 
 #include <QtEndian>
 
 #include <cstring>
 #include <limits>
 
-#include "ui/form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_reader.h"
 
 namespace ostra::ui {
 namespace {

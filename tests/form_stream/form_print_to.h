@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "ui/form_stream/form_text_printer.h"
+#include "form_stream/form_text_printer.h"
 
 namespace ostra::ui {
 

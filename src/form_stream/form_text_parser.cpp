@@ -1,8 +1,8 @@
-#include "ui/form_stream/form_text_parser.h"
+#include "form_stream/form_text_parser.h"
 
 #include <limits>
 
-#include "ui/form_stream/form_number_text.h"
+#include "form_stream/form_number_text.h"
 
 namespace ostra::ui {
 namespace {

@@ -6,18 +6,18 @@
 #include "form_print_to.h"
 
 #include "support/temp_dir.h"
-#include "ui/form_stream/form_stream_reader.h"
-#include "ui/form_stream/form_stream_writer.h"
-#include "ui/form_stream/form_text_parser.h"
-#include "ui/form_stream/form_text_printer.h"
-#include "ui/form_stream/resource_header.h"
+#include "form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_writer.h"
+#include "form_stream/form_text_parser.h"
+#include "form_stream/form_text_printer.h"
+#include "form_stream/resource_header.h"
 
 using namespace ostra::ui;
 
 namespace {
 
 QByteArray Fixture(const QString& name) {
-    QFile f(QStringLiteral(OSTRA_FORM_FIXTURES "/") + name);
+    QFile f(ostra::test::FixtureDir(QStringLiteral("formstream")) + u'/' + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
 }
@@ -32,6 +32,7 @@ QByteArray Compile(const QByteArray& text) {
 class FormFixture : public testing::TestWithParam<const char*> {};
 
 TEST_P(FormFixture, ReadsRendersAndWritesBack) {
+    OSTRA_NEED_FIXTURES("formstream");
     const QString name = QString::fromLatin1(GetParam());
     const QByteArray bin = Fixture(name + ".bin");
     QString error;
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(All, FormFixture,
                                          "abbrevia_dgAbout", "glscene_FRColorEditor"));
 
 TEST(FormFixtures, ResourceHeaderIsStripped) {
+    OSTRA_NEED_FIXTURES("formstream");
     for (const char* name : {"abbrevia_dgAbout", "glscene_FRColorEditor"}) {
         const QString n = QString::fromLatin1(name);
         auto stream = FormStreamFromFile(Fixture(n + ".orig.dfm"));
@@ -58,6 +60,7 @@ TEST(FormFixtures, ResourceHeaderIsStripped) {
 }
 
 TEST(FormFixtures, HandWrittenSourcesCompileLikeTheReference) {
+    OSTRA_NEED_FIXTURES("formstream");
     EXPECT_EQ(Compile(Fixture("01_main_form.txt")), Fixture("01_main_form.bin"));
     EXPECT_EQ(Compile(Fixture("03_collections.txt")), Fixture("03_collections.bin"));
 

@@ -11,8 +11,8 @@
 
 #include "form_print_to.h"
 #include "support/temp_dir.h"
-#include "ui/form_stream/form_stream_reader.h"
-#include "ui/form_stream/form_stream_writer.h"
+#include "form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_writer.h"
 
 using namespace ostra::ui;
 

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_value.h"
 
 namespace ostra::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_value.h"
 
 #include <cstring>
 #include <limits>

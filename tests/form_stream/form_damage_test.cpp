@@ -4,10 +4,10 @@
 
 #include "form_print_to.h"
 
-#include "ui/form_stream/form_stream_reader.h"
-#include "ui/form_stream/form_stream_writer.h"
-#include "ui/form_stream/form_text_parser.h"
-#include "ui/form_stream/resource_header.h"
+#include "form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_writer.h"
+#include "form_stream/form_text_parser.h"
+#include "form_stream/resource_header.h"
 
 using namespace ostra::ui;
 

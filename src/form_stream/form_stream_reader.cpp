@@ -1,4 +1,4 @@
-#include "ui/form_stream/form_stream_reader.h"
+#include "form_stream/form_stream_reader.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "ui/form_stream/form_text_printer.h"
+#include "form_stream/form_text_printer.h"
 
 #include <vector>
 
-#include "ui/form_stream/form_number_text.h"
+#include "form_stream/form_number_text.h"
 
 namespace ostra::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/form_stream/form_number_text.h"
+#include "form_stream/form_number_text.h"
 
 #include <QtEndian>
 

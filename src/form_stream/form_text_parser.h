@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "ui/form_stream/form_text_lexer.h"
-#include "ui/form_stream/form_value.h"
+#include "form_stream/form_text_lexer.h"
+#include "form_stream/form_value.h"
 
 namespace ostra::ui {
 

@@ -1,0 +1,22 @@
+# Fails when a folder below the controller includes the controller, the windows or main():
+# the subsystems speak to the player through view/ only. Run as a test:
+#   cmake -DSRC=<src folder> -P layering_check.cmake
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+set(lower platform appendix state view form_stream catalogue account link update launch sys)
+set(upper core ui app)
+list(JOIN upper "|" upper_alt)
+set(found "")
+foreach(folder IN LISTS lower)
+  file(GLOB_RECURSE files "${SRC}/${folder}/*.h" "${SRC}/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${upper_alt})/")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH rel "${SRC}" "${file}")
+      string(APPEND found "  ${rel}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "These files below the controller include core/, ui/ or app/:\n${found}")
+endif()
+message(STATUS "layering: no folder below the controller includes core/, ui/ or app/")
