@@ -86,7 +86,10 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
     downloads.http = services_.http;
     downloads.clock = services_.clock;
     downloads.runInputs = [this] {
-        return update::MakeDownRunInputs(state_, FServerInfo, HomePath(), ExecutablePath());
+        update::TDownRunInputs in =
+            update::MakeDownRunInputs(state_, FServerInfo, HomePath(), ExecutablePath());
+        in.environmentWrites = environmentWrites_;
+        return in;
     };
     FDownManager = std::make_unique<update::TDownManager>(downloads);
 

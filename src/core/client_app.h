@@ -19,9 +19,6 @@
 #include "account/login_flow.h"
 #include "catalogue/list_service.h"
 #include "catalogue/server_info.h"
-#include "view/application_interface.h"
-#include "view/launcher_view.h"
-#include "view/prompt.h"
 #include "core/server_connect_list.h"
 #include "launch/game_directory.h"
 #include "launch/game_settings_dialog.h"
@@ -38,6 +35,9 @@
 #include "update/download_manager.h"
 #include "update/file_down_manager.h"
 #include "update/update_plan.h"
+#include "view/application_interface.h"
+#include "view/launcher_view.h"
+#include "view/prompt.h"
 
 namespace ostra::core {
 
@@ -211,6 +211,9 @@ class TuClientApp : public QObject, public IuApplication {
     std::unique_ptr<account::TLoginFlow> loginFlow_;
     std::unique_ptr<account::TAccountForms> accountForms_;
     launch::TGameSettingsDialog FFrmSetting;
+    // Shared with the download worker, which refreshes the file a start writes.
+    std::shared_ptr<launch::TEnvironmentWrites> environmentWrites_ =
+        std::make_shared<launch::TEnvironmentWrites>();
     std::unique_ptr<update::TDownManager> FDownManager;
     update::TFileDownManager FFileDownManager;
     launch::TGamteFileInfo launcherFile_;

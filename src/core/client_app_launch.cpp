@@ -94,7 +94,8 @@ void TuClientApp::LaunchGame() {
     const launch::TLaunchRecord record =
         launch::MakeLaunchRecord(state_.selection, state_.settings, FServerInfo);
     QString error;
-    if (!launch::WriteEnvironmentFile(state_.game, launch::MakeEnvironmentInputs(state_), &error)) {
+    if (!environmentWrites_->WriteForStart(state_.game, launch::MakeEnvironmentInputs(state_),
+                                           &error)) {
         // The client would start without its environment: the start ends with the system's
         // reason, and the player, still logged in, can try again.
         services_.prompt->MessageBox(Title(), error, PromptIcon::Error, PromptButtons::Ok);

@@ -6,9 +6,11 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "appendix/config_record.h"
+#include "launch/environment_writes.h"
 
 namespace ostra::update {
 
@@ -61,6 +63,8 @@ struct TDownRunInputs {
     QString homePath;       // the launcher's folder, with its separator
     QString exePath;        // the running launcher, whose appendix holds the kits
     QString windowsRunner;  // runs Windows programs here; empty when none is set up
+    // Shared with the start, which may write the environment file while the run ends.
+    std::shared_ptr<launch::TEnvironmentWrites> environmentWrites;
 };
 
 }  // namespace ostra::update

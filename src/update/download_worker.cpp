@@ -7,6 +7,7 @@
 
 #include "launch/client_type.h"
 #include "launch/environment_file.h"
+#include "launch/environment_writes.h"
 #include "platform/trace.h"
 #include "update/client_version.h"
 
@@ -176,13 +177,15 @@ void TDownLoads::StartInOne() {
     const QString path = launch::EnvironmentFilePath(game);
     if (launch::IsUnityGameType(inputs_.gameType))
         QDir().mkpath(QFileInfo(path).absolutePath());
-    // Only a client that has its file already gets it refreshed; none is created here.
-    if (QFile::exists(path)) {
-        QString error;
-        if (!launch::WriteEncryptedJson(path, launch::ReducedEnvironmentJsonText(inputs_.config),
-                                        &error))
-            platform::Trace(QStringLiteral("environment file not refreshed: %1").arg(error));
-    }
+    // Only a client that has its file already gets it refreshed; none is created here. A file
+    // a start has written meanwhile is the one the client reads: it stays as it is.
+    launch::TEnvironmentWrites ownWrites;
+    launch::TEnvironmentWrites& writes =
+        inputs_.environmentWrites ? *inputs_.environmentWrites : ownWrites;
+    QString error;
+    if (writes.RefreshReduced(path, inputs_.config, &error) ==
+        launch::TEnvironmentWrites::Refresh::Failed)
+        platform::Trace(QStringLiteral("environment file not refreshed: %1").arg(error));
     shared_.SetPhase(dpDone);
 }
 

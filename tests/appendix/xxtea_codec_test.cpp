@@ -105,11 +105,18 @@ TEST(Xxtea, KeyIsPaddedOrCutTo16BytesAndCiphertextIsZeroFilled) {
     const QByteArray data = "the server list";
     EXPECT_EQ(XxteaEncrypt(data, "abc"), XxteaEncrypt(data, QByteArray("abc\0\0\0\0", 7)));
     EXPECT_EQ(XxteaEncrypt(data, "0123456789abcdefEXTRA"), XxteaEncrypt(data, "0123456789abcdef"));
-    // A ciphertext whose length is not a multiple of 4 counts as zero-filled to whole words.
-    QByteArray cipher = XxteaEncrypt("abcdefgh", "k");
-    ASSERT_EQ(cipher.size(), 12);
-    cipher.append(QByteArray(4, '\0'));
-    EXPECT_EQ(XxteaDecrypt(cipher.left(13), "k"), XxteaDecrypt(cipher, "k"));
+    // A ciphertext whose length is not a multiple of 4 counts as zero-filled to whole words: one
+    // whose last byte is 0 still deciphers without that byte, and one whose last byte is not 0
+    // no longer does.
+    QByteArray plain, cipher;
+    for (int i = 0; i < 10000 && (cipher.isEmpty() || !cipher.endsWith('\0')); ++i) {
+        plain = QByteArray("abcdefgh").append(QByteArray::number(i));
+        cipher = XxteaEncrypt(plain, "k");
+    }
+    ASSERT_TRUE(cipher.endsWith('\0'));
+    EXPECT_EQ(XxteaDecrypt(cipher.chopped(1), "k"), plain);
+    ASSERT_NE(cipher[cipher.size() - 2], '\0');
+    EXPECT_NE(XxteaDecrypt(cipher.chopped(2), "k"), plain);  // the cut byte was not 0
     // Wrong key or a cut text: the length word does not fit, nothing comes out.
     EXPECT_TRUE(XxteaDecrypt(XxteaEncrypt(data, "right"), "wrong").isEmpty());
 }

@@ -102,8 +102,9 @@ TEST(EnvironmentFile, MembersInOrderWithTheSdkMembersThatAreSet) {
 }
 
 TEST(EnvironmentFile, ExactBytesWhereEachClientLooks) {
+    // Made apart from the launcher's codec: tests/data/environment/make_sample.py.
     const QByteArray expected =
-        QByteArray("Zk5vRa9e") + appendix::XxteaEncrypt(kSampleText.toUtf8(), "Pw8cTn2Qho");
+        ReadFile(test::SourcePath("tests/data/environment/sample_env.json.bin"));
     ASSERT_EQ(expected.size(), ExpectedFileSize(kSampleText.toUtf8().size()));
     const struct {
         const char* type;

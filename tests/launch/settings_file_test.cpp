@@ -84,26 +84,21 @@ TEST(SettingsFile, BadValuesTakeTheirDefaultsAndMissingFilesChangeNothing) {
     EXPECT_EQ(untouched.login.g_sLoginAccount, "keep");
 }
 
-TEST(SettingsFile, AFailedWriteKeepsTheOldFile) {
+TEST(SettingsFile, AFailedWriteKeepsWhatStoodThere) {
+    // A folder where the file should be: the write fails for root as for anyone, says why, and
+    // neither the folder nor what it holds is touched; nothing half-written is left beside it.
+    // (A full disk and a blocked folder: write_faults_test.cpp.)
     TempDir dir;
-    const QString folder = dir.file("locked");
-    QDir().mkpath(folder);
-    const QString path = folder + "/t.ini";
+    const QString path = dir.file("t.ini");
+    dir.write("t.ini/kept.txt", "kept");
     state::TLauncherState s;
-    s.login.g_sLoginAccount = "first";
-    ASSERT_TRUE(launch::WriteSettingsFile(path, s));
-    ::chmod(QFile::encodeName(folder).constData(), 0500);
     s.login.g_sLoginAccount = "second";
     QString error;
-    const bool written = launch::WriteSettingsFile(path, s, &error);
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    if (::geteuid() != 0) {  // root writes anywhere
-        EXPECT_FALSE(written);
-        EXPECT_FALSE(error.isEmpty());
-    }
-    state::TLauncherState read;
-    launch::ReadSettingsFile(path, read);
-    EXPECT_EQ(read.login.g_sLoginAccount, written ? "second" : "first");
+    EXPECT_FALSE(launch::WriteSettingsFile(path, s, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(test::ReadFile(path + "/kept.txt"), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"t.ini"});
 }
 
 TEST(SettingsFile, PathsStayInTheTemporaryFolder) {

@@ -76,7 +76,14 @@ TEST(MessageCoder, ShortAndEmptyTextsDecodeWithoutHarm) {
     const TDefaultMessage zeros = DefaultMessageFromBytes(coder.DecryptBlocks(QByteArray(32, 0)));
     EXPECT_EQ(coder.DecodeMessage(""), zeros);
     EXPECT_EQ(coder.DecodeMessage("<<<<"), zeros);  // "<" is 0
-    coder.DecodeMessage("####!!!!\xff\xfe");
+    // Characters outside the alphabet count as 0, and a lone last character holds no byte.
+    EXPECT_EQ(coder.DecodeMessage("####!!!!\xff\xfe"), zeros);
+    const TDefaultMessage m{-2, 505, 1, 65535, 7};
+    QByteArray text = coder.EncodeMessage(m);
+    EXPECT_EQ(coder.DecodeMessage(QByteArray(text).append('\xff')),
+              m);   // a stray character after the message
+    text[0] = '#';  // one outside the alphabet inside it
+    EXPECT_NE(coder.DecodeMessage(text), m);
 }
 
 TEST(MessageCoder, PasswordRules) {

@@ -31,11 +31,13 @@ QString SourcePath(const QString& relative) {
 namespace {
 QString FixtureRoot(const QString& folder) {
     QStringList roots;
-    if (const QString env = qEnvironmentVariable("OSTRA_FIXTURES"); !env.isEmpty()) roots << env;
+    if (const QString env = qEnvironmentVariable("OSTRA_FIXTURES"); !env.isEmpty())
+        roots << env;
     roots << QStringLiteral(OSTRA_SOURCE_DIR "/../shared/fixtures")
           << QStringLiteral(OSTRA_SOURCE_DIR "/../../shared/fixtures");
     for (const QString& root : roots)
-        if (QFileInfo(root + u'/' + folder).isDir()) return QDir::cleanPath(root);
+        if (QFileInfo(root + u'/' + folder).isDir())
+            return QDir::cleanPath(root);
     return {};
 }
 }  // namespace
@@ -47,7 +49,8 @@ QString FixtureDir(const QString& folder) {
 QString FixturePath(const QString& relative) {
     const QString folder = relative.section(u'/', 0, 0);
     QString root = FixtureRoot(folder);
-    if (root.isEmpty()) root = QStringLiteral(OSTRA_SOURCE_DIR "/../shared/fixtures");
+    if (root.isEmpty())
+        root = QStringLiteral(OSTRA_SOURCE_DIR "/../shared/fixtures");
     return root + u'/' + relative;
 }
 

@@ -34,13 +34,11 @@ QString FixturePath(const QString& relative);
 }  // namespace ostra::test
 
 // Skips the running test, naming the folder, when a shared fixture folder is missing.
-#define OSTRA_NEED_FIXTURES(folder)                                                      \
-    do {                                                                                 \
-        if (::ostra::test::FixtureDir(QStringLiteral(folder)).isEmpty())                 \
-            GTEST_SKIP() << "shared fixtures missing: no folder " << (folder)            \
+#define OSTRA_NEED_FIXTURES(folder)                                                          \
+    do {                                                                                     \
+        if (::ostra::test::FixtureDir(QStringLiteral(folder)).isEmpty())                     \
+            GTEST_SKIP() << "shared fixtures missing: no folder " << (folder)                \
                          << " in $OSTRA_FIXTURES or ../shared/fixtures beside the checkout"; \
     } while (false)
 
-namespace ostra::test {
-
-}  // namespace ostra::test
+namespace ostra::test {}  // namespace ostra::test

@@ -61,13 +61,28 @@ TEST(CollectionTest, AssignCopiesNameAndEnableAndFillsLists) {
     EXPECT_EQ(list.item(1)->text(), "a");
 }
 
-TEST(CollectionTest, NodesOfADestroyedTreeAreNotDeletedTwice) {
+TEST(CollectionTest, NodesOfADestroyedTreeAreLetGo) {
     ui::TuCollection collection;
     collection.Add().SetName("x");
     {
         QTreeWidget tree;
         collection.SetNode(new QTreeWidgetItem(&tree, {"root"}));
+        ASSERT_NE(collection.GetItem(0)->FNode(), nullptr);
     }
-    collection.Delete(0);  // must not touch the node the tree took with it
-    SUCCEED();
+    // The tree took the nodes with it: nothing holds them any more, so a new name, an image or
+    // deleting the item cannot reach freed memory.
+    EXPECT_EQ(collection.FNode(), nullptr);
+    EXPECT_EQ(collection.GetItem(0)->FNode(), nullptr);
+    collection.GetItem(0)->SetName("y");
+    collection.SetImageIndex(2);
+    collection.Delete(0);
+    EXPECT_EQ(collection.Count(), 0);
+
+    // A new tree takes new nodes.
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree, {"again"});
+    collection.Add().SetName("z");
+    collection.SetNode(root);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), "z");
 }

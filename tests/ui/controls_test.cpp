@@ -76,12 +76,20 @@ TEST_F(ControlsTest, EveryButtonCallsItsOperation) {
     EXPECT_EQ(app_.calls, QStringList{"SetLoginPasswd"});
 }
 
-TEST_F(ControlsTest, StartButtonIsEnabledAfterAFailingStart) {
-    auto* start = Make<ui::TuStartBtton>();
-    app_.failStart = true;
-    start->click();
-    EXPECT_EQ(app_.calls, QStringList{"StartGame"});
-    EXPECT_TRUE(start->isEnabled());
+TEST_F(ControlsTest, StartButtonIsDisabledDuringTheStartAndEnabledAfterIt) {
+    // A second click while the start runs must not start it again, whether or not it fails.
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "a failing start" : "a start");
+        auto* start = Make<ui::TuStartBtton>();
+        app_.calls.clear();
+        app_.failStart = fail;
+        bool enabledDuring = true;
+        app_.duringStart = [&] { enabledDuring = start->isEnabled(); };
+        start->click();
+        EXPECT_EQ(app_.calls, QStringList{"StartGame"});
+        EXPECT_FALSE(enabledDuring);
+        EXPECT_TRUE(start->isEnabled());
+    }
 }
 
 TEST_F(ControlsTest, CloseButtonWithoutControllerClosesItsForm) {

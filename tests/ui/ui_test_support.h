@@ -11,10 +11,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "view/application_interface.h"
-#include "platform/display.h"
 #include "form_stream/form_value.h"
+#include "platform/display.h"
 #include "ui/skin/skin_loader.h"
+#include "view/application_interface.h"
 
 namespace ostra::test {
 
@@ -22,6 +22,8 @@ class RecordingApplication : public core::IuApplication {
   public:
     void StartGame() override {
         calls << "StartGame";
+        if (duringStart)
+            duringStart();
         if (failStart)
             throw std::runtime_error("start failed");
     }
@@ -42,6 +44,7 @@ class RecordingApplication : public core::IuApplication {
 
     QStringList calls;
     bool failStart = false;
+    std::function<void()> duringStart;  // runs inside StartGame, before it fails
 };
 
 class FixedDisplay : public platform::Display {

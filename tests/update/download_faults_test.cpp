@@ -82,10 +82,12 @@ struct Site {
 TEST(DownloadFaults, NginxStoppedMidTransferResumesWhenItIsBack) {
     OSTRA_REQUIRE_NGINX();
     TempDir dir;
-    const QByteArray content = Noise(1 << 20);
+    // Far more than nginx sends at this rate while a busy machine keeps the test from running
+    // for a few seconds: the transfer is still under way when nginx goes.
+    const QByteArray content = Noise(16 << 20);
     dir.write("www/big.bin", content);
     devserver::NginxServer nginx(dir.file("www"));
-    nginx.SetRateLimit(256 * 1024);  // the transfer is still under way when nginx goes
+    nginx.SetRateLimit(256 * 1024);
     ASSERT_TRUE(nginx.Start()) << nginx.error().toStdString();
     const QUrl url(nginx.base() + "/big.bin");
     const QString path = dir.file("big.bin");

@@ -126,7 +126,8 @@ bool NginxServer::StartOn(int port) {
     }
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 5000) {
+    // Generous: on a busy machine nginx can take seconds to answer its first request.
+    while (waited.elapsed() < 30000) {
         if (process_.state() != QProcess::Running) {
             QFile log(prefix_.filePath(QStringLiteral("error.log")));
             log.open(QIODevice::ReadOnly);
@@ -155,10 +156,40 @@ void NginxServer::Stop() {
 }
 
 QStringList NginxServer::AccessLog() const {
-    QFile log(prefix_.filePath(QStringLiteral("access.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    // nginx writes a request's line once its answer has gone, and the client may have it all
+    // before that. The one worker takes requests in turn: once the line of a request of our own
+    // is there, so is the line of every answer the tests saw before.
+    const bool running = process_.state() == QProcess::Running;
+    const QString marker = QStringLiteral("/.ostra-log-mark-%1 ").arg(++logMarks_);
+    if (running) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port_));
+        if (socket.waitForConnected(15000)) {
+            socket.write("GET " + marker.trimmed().toLatin1() + " HTTP/1.0\r\n\r\n");
+            socket.waitForBytesWritten(15000);
+            while (socket.state() == QAbstractSocket::ConnectedState &&
+                   socket.waitForReadyRead(15000))
+                socket.readAll();
+        }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QFile log(prefix_.filePath(QStringLiteral("access.log")));
+        const QStringList lines =
+            log.open(QIODevice::ReadOnly)
+                ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                : QStringList();
+        const bool marked = !lines.filter(marker).isEmpty();
+        if (!running || marked || waited.elapsed() > 15000) {
+            QStringList ours;
+            for (const QString& line : lines)
+                if (!line.startsWith(QLatin1String("/.ostra-log-mark-")))
+                    ours << line;
+            return ours;
+        }
+        QThread::msleep(5);
+    }
 }
 
 }  // namespace ostra::devserver

@@ -36,7 +36,8 @@ class NginxServer {
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
     QString error() const { return error_; }
 
-    // One line per request answered so far: "URI RANGE STATUS BYTES" ("-" for no range).
+    // One line per request answered so far: "URI RANGE STATUS BYTES" ("-" for no range),
+    // including every answer a client has received.
     QStringList AccessLog() const;
 
   private:
@@ -48,6 +49,7 @@ class NginxServer {
     QProcess process_;
     int port_ = -1;
     qint64 rateLimit_ = 0;
+    mutable int logMarks_ = 0;  // requests of our own that mark how far the log is written
     QString error_;
 };
 

@@ -21,7 +21,8 @@ class TuCollection;
 class OwnedNode {
   public:
     void Reset(QTreeWidgetItem* node);  // deletes the node held before
-    QTreeWidgetItem* get() const { return node_; }
+    // None once the node's tree is gone: it took the node with it.
+    QTreeWidgetItem* get() const { return inTree_ && !tree_ ? nullptr : node_; }
     void Release() { node_ = nullptr; }
 
   private:
