@@ -153,8 +153,7 @@ QByteArray SkinBlock(const ui::FormObject& tree) {
 class MainFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folders_.emplace(tmp_.path());
         ASSERT_GT(list_.port(), 0);
         record_.sTitle = QStringLiteral("界面测试");
         record_.ServerListURL = list_.base() + "/gsl/main/index";
@@ -172,7 +171,7 @@ class MainFormTest : public ::testing::Test {
         form_.reset();
         splash_.reset();
         app_.reset();
-        qputenv("TMPDIR", savedTmp_);
+        folders_.reset();
     }
 
     ui::TMainForm& Create(const QByteArray& block, int bits = 32) {
@@ -186,7 +185,7 @@ class MainFormTest : public ::testing::Test {
     }
 
     test::TempDir tmp_;
-    QByteArray savedTmp_;
+    std::optional<test::UserFolders> folders_;
     devserver::ServedOnLoopback<devserver::ListService> list_{
         QJsonDocument::fromJson(kListData).object()};
     test::FakeClock clock_;
