@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QList>
 #include <QPointer>
 #include <QThread>
 #include <QVariant>
+#include <QWindow>
 
 #include "platform/termination.h"
 
@@ -44,15 +46,26 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
+QWindow* ModalWindow() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::modalWindow()
+               : nullptr;
+}
+
 // Installed on the application while a wait runs on the main thread.
 class InputGate : public QObject {
   public:
+    QPointer<QWindow> modalAtStart;
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (!IsUserInput(event->type()))
             return false;  // painting, timers, queued calls, window closes go on
         // A window hands its input on to the control under the mouse or with the focus; the
         // decision is made there.
         if (receiver->isWindowType())
+            return false;
+        // A box opened during the wait (a game server's reply, say) runs a loop of its own above
+        // ours and must be answerable; Qt keeps input from the windows beneath it.
+        if (ModalWindow() != modalAtStart)
             return false;
         for (QObject* o = receiver; o; o = o->parent())
             if (o->property(kAnswersDuringWaits).toBool())
@@ -91,6 +104,9 @@ void RunWaitLoop(QEventLoop& loop) {
         QCoreApplication::instance()->installEventFilter(waits.gate);
     }
     waits.loops.append(&loop);
+    // The window that was modal when the outermost wait began is the one the wait blocks.
+    if (waits.loops.size() == 1)
+        waits.gate->modalAtStart = ModalWindow();
     // All events: the window manager's close and the close button are user input to Qt, and the
     // player must be able to end a launcher that waits for a silent service.
     loop.exec(QEventLoop::AllEvents);

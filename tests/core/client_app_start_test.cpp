@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/client_app.h"
 #include "platform/program_start.h"
@@ -90,8 +94,13 @@ protected:
 
 TEST_F(StartTest, ClassicClientReceivesRecordAndEnvironment) {
     InstallClient("Game.exe");
+    // A descriptor of the launcher's that a careless start would hand down.
+    const int held = ::open(QFile::encodeName(games_).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 3);
     app_->StartGame();
+    ::close(held);
     const QJsonObject report = Report();
+    EXPECT_EQ(report["descriptors"].toArray(), (QJsonArray{0, 1, 2}));
     ASSERT_FALSE(report.isEmpty());
     EXPECT_FALSE(report.contains("error")) << report.value("error").toString().toStdString();
     const QJsonObject r = report["launchRecord"].toObject();

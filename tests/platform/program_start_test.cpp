@@ -2,6 +2,9 @@
 // program whose runner is missing is refused with the runner's name, before anything starts.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -37,19 +40,23 @@ bool WaitForChild(qint64 pid) {
 
 TEST(ProgramStart, TheChildInheritsOnlyStandardDescriptors) {
     test::TempDir dir;
-    // Descriptors of the kinds the launcher holds, opened without close-on-exec on purpose.
+    // Descriptors of the kinds the launcher holds (files, sockets), opened without close-on-exec
+    // on purpose.
     const int file = ::open(QFile::encodeName(dir.write("held", "x")).constData(), O_RDONLY);
     int pair[2] = {-1, -1};
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     ASSERT_GE(file, 3);
-    const QString listing = dir.file("fds");
-    // The shell lists its own descriptors; "; :" keeps it from replacing itself with ls.
+    // The stand-in client lists /proc/self/fd first thing and writes what it saw.
+    const QString report = dir.file("report.json");
+    qputenv("OSTRA_FAKECLIENT_REPORT", QFile::encodeName(report));
     const platform::StartResult started =
-        platform::Spawn({"/bin/sh", "-c", "ls /proc/$$/fd > \"$0\"; :", listing}, dir.path());
+        platform::Spawn({test::ProgramPath("ostra-fakeclient")}, dir.path());
+    qunsetenv("OSTRA_FAKECLIENT_REPORT");
     ASSERT_TRUE(started.ok) << started.error;
     ASSERT_TRUE(WaitForChild(started.pid));
-    EXPECT_EQ(QString::fromLatin1(test::ReadFile(listing)).split('\n', Qt::SkipEmptyParts),
-              QStringList({"0", "1", "2"}));
+    const QJsonArray seen =
+        QJsonDocument::fromJson(test::ReadFile(report)).object().value("descriptors").toArray();
+    EXPECT_EQ(seen, (QJsonArray{0, 1, 2}));
     ::close(file);
     ::close(pair[0]);
     ::close(pair[1]);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,21 @@ TEST_F(WaitLoopTest, NestedWaitsAllEndOnTheRequest) {
     platform::SystemClock().Sleep(10000);
     EXPECT_TRUE(innerDone);
     EXPECT_LT(waited.elapsed(), 2000);
+}
+
+TEST_F(WaitLoopTest, ABoxOpenedDuringTheWaitCanBeAnswered) {
+    Control button;  // a button of the box
+    QWindow box;
+    box.setModality(Qt::ApplicationModal);
+    QTimer::singleShot(50, [&] {
+        box.show();
+        PostPress(&button);
+    });
+    QTimer::singleShot(200, [&] {
+        box.hide();
+        PostPress(&button);  // the box is gone: the wait holds input again
+    });
+    QTimer::singleShot(400, [] { platform::RequestTermination(); });
+    platform::SystemClock().Sleep(10000);
+    EXPECT_EQ(button.seen, QList<QEvent::Type>{QEvent::MouseButtonPress});
 }
