@@ -62,6 +62,9 @@ struct Setup {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
         env.insert("TMPDIR", dir.path());
+        // The settings and the list cache of the runs stay in the benchmark's folder.
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
         env.insert("OSTRA_TRACE", trace);
         return env;
     }

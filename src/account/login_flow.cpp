@@ -28,6 +28,10 @@ QString Member(const QJsonObject& object, const char* name) {
 }
 
 int IsReal(const QJsonObject& data) {
+    // Some services answer the flag as a JSON boolean: true is a verified player like 1.
+    const QJsonValue flag = data.value(QLatin1String("is_real"));
+    if (flag.isBool())
+        return flag.toBool() ? 1 : 0;
     return Member(data, "is_real").toInt();
 }
 

@@ -32,8 +32,21 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     platform::InstallTerminationSignals();
 
-    // The title names the instance lock, the settings file and the task bar entry.
-    const appendix::TLauncherConfig record = appendix::ReadConfigRecord();
+    // The title names the instance lock, the settings file and the task bar entry. A launcher
+    // whose configuration cannot be read ends here, before anything is written for it: a
+    // launcher copy, a game directory or settings under a title of noise would outlive it.
+    QString damage;
+    const std::optional<appendix::TLauncherConfig> checked =
+        appendix::RunningExecutable().ReadConfigRecord(&damage);
+    if (!checked) {
+        platform::Trace(QStringLiteral("launcher file damaged: %1").arg(damage));
+        ui::QtPrompt box;
+        box.MessageBox(QStringLiteral("登录器文件已损坏"),
+                       QStringLiteral("登录器文件已损坏,无法读取它的配置。请重新下载登录器。"),
+                       core::PromptIcon::Error, core::PromptButtons::Ok);
+        return 1;
+    }
+    const appendix::TLauncherConfig& record = *checked;
     QGuiApplication::setApplicationDisplayName(record.sTitle);
 
     platform::LinuxDriveTable drives;

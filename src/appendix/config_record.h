@@ -65,5 +65,9 @@ QStringList ConfigRecordProblems(const TLauncherConfig& record);
 // The configuration block: the record enciphered with the inner, then the outer passphrase.
 QByteArray EncodeConfigBlock(const TLauncherConfig& record);
 TLauncherConfig DecodeConfigBlock(const QByteArray& block);
+// Why an enciphered block cannot be the operator's record (empty when it can): a length byte
+// past its field, a text that is not valid in the code page, no title. A block damaged in
+// transit deciphers to noise that fails these checks.
+QString ConfigBlockDamage(const QByteArray& block);
 
 }  // namespace ostra::appendix

@@ -10,6 +10,7 @@
 
 #include "appendix/sign_text.h"
 #include "ostra/build_config.h"
+#include "platform/termination.h"
 #include "platform/trace.h"
 
 namespace ostra::catalogue {
@@ -24,7 +25,9 @@ QString ServiceTime(const QDateTime& localNow) {
 }
 
 QString ServicePath(const QString& address) {
-    return QUrl(address).path(QUrl::FullyEncoded);
+    // The path as the service reads it: decoded. Signed in its percent-encoded form, a path with
+    // a space or Chinese characters would never match the service's digest.
+    return QUrl(address).path(QUrl::FullyDecoded);
 }
 
 QString ListSignKey() {
@@ -96,14 +99,15 @@ bool TListService::RequestMainModList(const QString& address) {
     std::optional<qint64> last;  // empty: the next attempt may start at once
     int attempts = 0;
     for (;;) {
-        if (clock_.TickMs() - started > kIndexGiveUpMs)
+        // The launcher is ending: no further attempt.
+        if (platform::TerminationRequested() || clock_.TickMs() - started > kIndexGiveUpMs)
             return false;
         // Attempts are spaced more than 10 s apart, except right after a transfer error.
         if (last) {
             const qint64 wait = kIndexRetrySpacingMs + 1 - (clock_.TickMs() - *last);
             if (wait > 0)
                 clock_.Sleep(wait);
-            if (clock_.TickMs() - started > kIndexGiveUpMs)
+            if (platform::TerminationRequested() || clock_.TickMs() - started > kIndexGiveUpMs)
                 return false;
         }
         last = clock_.TickMs();

@@ -19,7 +19,8 @@ namespace ostra::catalogue {
 
 // Seconds since 1970 of the local wall clock read as if it were UTC, minus eight hours.
 QString ServiceTime(const QDateTime& localNow);
-// The address's path and document name, without host, query and fragment.
+// The address's path and document name, without host, query and fragment, decoded ("%20" is a
+// space) as the service sees it.
 QString ServicePath(const QString& address);
 // The signing key of the build configuration.
 QString ListSignKey();

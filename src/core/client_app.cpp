@@ -38,6 +38,8 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
           [this](TMessageType type, const QString& text) { Print(type, text); },
           [this](const QUrl& url) { DownloadServerList(url); }) {
     // Player settings and the cached server list first; the record's title names both files.
+    // Files an earlier launcher left in the temporary folder are taken over before they go.
+    launch::AdoptOldSettingsFiles(Title());
     launch::ReadSettingsFile(SettingsPath(), state_);
     launch::LoadServerListCache(CachePath(), state_.settings);
     state_.g_ConfigRecord = services_.readConfigRecord();
@@ -92,6 +94,8 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
         return in;
     };
     FDownManager = std::make_unique<update::TDownManager>(downloads);
+    connect(FDownManager.get(), &update::TDownManager::RunClosed, this,
+            &TuClientApp::TreeEnabledAgain);
 
     FClientSocket.onRead = [this] { SocketRead(); };
     FClientSocket.onConnect = [this] { SocketConnect(); };
@@ -155,6 +159,13 @@ void TuClientApp::PrintEx2(const QString& Message) {
 void TuClientApp::StartupCheck() {
     FTimer.stop();
     const bool catalogueLoaded = CheckServerInfo();
+    // Closed while the list service was waited for: nothing more is started or written (the
+    // settings are saved when the controller goes, as at any end).
+    if (platform::TerminationRequested()) {
+        FAtCheckVer = false;
+        platform::Trace(QStringLiteral("start-up check abandoned: the launcher is ending"));
+        return;
+    }
     DecideGameDirectory();
     launch::ReadSettingsFile(SettingsPath(), state_);
     FillResolutionList();
@@ -191,9 +202,13 @@ void TuClientApp::DownloadServerList(const QUrl& url) {
     catalogue::ServerListCallbacks callbacks;
     callbacks.started = [this] { Print(mtNormal, QStringLiteral("开始请求服务器列表信息")); };
     callbacks.finished = [this](const QByteArray& body) {
-        LoadServerInfoString(QString::fromUtf8(body));
-        Print(mtNormal, QStringLiteral("服务器列表信息获取完毕"));
+        // A list that does not load leaves the saved one in the tree (LoadServerInfoString).
+        if (LoadServerInfoString(QString::fromUtf8(body)))
+            Print(mtNormal, QStringLiteral("服务器列表信息获取完毕"));
+        else
+            PrintSavedListLine();
     };
+    callbacks.failed = [this](const QString&) { ShowSavedServerList(); };
     downloads_.removeAll(nullptr);
     downloads_ << services_.downloadServerList(url, this, callbacks);
 }
@@ -227,6 +242,9 @@ void TuClientApp::ShowGetBackPassword() {
 }
 
 void TuClientApp::CloseClient() {
+    // The game server sees an orderly goodbye rather than a connection that just vanishes.
+    if (FConnected || FClientSocket.Active())
+        FClientSocket.Close();
     platform::RequestTermination();
 }
 

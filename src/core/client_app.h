@@ -100,6 +100,9 @@ class TuClientApp : public QObject, public IuApplication {
     bool LoadServerInfoString(const QString& text);
     void LoadGameList();
     QList<ServerTreeGroup> GroupServers() const;
+    // The end of a client run gives the tree back: the automatic connection that a list filled
+    // meanwhile could not make is made now (through g_boTreeFilled, as after any fill).
+    void TreeEnabledAgain();
 
     // Settings.
     void FillResolutionList();
@@ -192,6 +195,10 @@ class TuClientApp : public QObject, public IuApplication {
 
   private:
     void DownloadServerList(const QUrl& url);
+    // The server list of the last good run, when this run's list could not be fetched or read.
+    void ShowSavedServerList();
+    // Says whether the tree shows the saved list or no list at all.
+    void PrintSavedListLine();
     // Steps 9 to 12 of a selection: remember the server and connect to `address`.
     void SelectAndConnect(catalogue::TServerItem& item, const QString& address);
     void ShowReplyBox(const QString& text, PromptIcon icon);
@@ -218,6 +225,8 @@ class TuClientApp : public QObject, public IuApplication {
     update::TFileDownManager FFileDownManager;
     launch::TGamteFileInfo launcherFile_;
     QList<QPointer<QThread>> downloads_;
+    // The tree was filled while held by a client run and nobody has chosen a server since.
+    bool autoConnectPending_ = false;
     QTimer FTimer;
     QTimer FMiniTimer;
     QTimer FTimerQuyery;

@@ -2,12 +2,14 @@
 // and the server tree and notice page built from the catalogue.
 #include "core/client_app.h"
 #include "launch/settings_file.h"
+#include "platform/termination.h"
 #include "platform/trace.h"
 
 namespace ostra::core {
 
 using state::mtError;
 using state::mtNormal;
+using state::mtWaringin;
 
 namespace {
 
@@ -30,6 +32,9 @@ bool TuClientApp::CheckServerInfo() {
     bool result = false;
     if (!record.ServerListURL.isEmpty() && record.ServerListURL != u"local") {
         listIn = listService_.RequestMainModList(record.ServerListURL);
+        // Closed during the wait: the backups are not asked.
+        if (!listIn && platform::TerminationRequested())
+            return false;
         if (!listIn) {
             Print(mtNormal, QStringLiteral("获取主服务器列表信息失败,正在尝试获取1号备用列表"));
             listIn = listService_.RequestBackupModList(record.ServerListURL2);
@@ -75,6 +80,25 @@ bool TuClientApp::LoadServerInfoString(const QString& received) {
     }
     LoadGameList();
     return result;
+}
+
+void TuClientApp::ShowSavedServerList() {
+    const QString& saved = state_.settings.g_sServerListCache;
+    // The cache holds the deciphered text; it is loaded as it is.
+    FServerInfo.FServerList.Clear();
+    if (!saved.isEmpty() && FServerInfo.LoadServerListFromJSONString(saved)) {
+        launch::ApplyCatalogueDefaults(FServerInfo, state_.settings);
+        launch::ReadSettingsFile(SettingsPath(), state_);
+        LoadGameList();
+    }
+    PrintSavedListLine();
+}
+
+void TuClientApp::PrintSavedListLine() {
+    if (FServerInfo.FServerList.Count() == 0)
+        Print(mtError, QStringLiteral("服务器列表获取失败,也没有保存的服务器列表"));
+    else
+        Print(mtWaringin, QStringLiteral("服务器列表获取失败,显示的是上次保存的服务器列表"));
 }
 
 QList<ServerTreeGroup> TuClientApp::GroupServers() const {
@@ -132,6 +156,17 @@ void TuClientApp::LoadGameList() {
         view_->SelectServerNode(defaultGroup, defaultServer);
     if (view_->ServerTreeEnabled())
         state_.g_boTreeFilled = true;
+    else
+        // A client run holds the tree: the automatic connection waits for the run's end.
+        autoConnectPending_ = true;
+}
+
+void TuClientApp::TreeEnabledAgain() {
+    // Only when the player has not chosen a server while the tree was held.
+    if (!autoConnectPending_ || !view_->HasServerTree() || !view_->ServerTreeEnabled())
+        return;
+    autoConnectPending_ = false;
+    state_.g_boTreeFilled = true;
 }
 
 }  // namespace ostra::core

@@ -2,14 +2,13 @@
 // client with its launch record and environment file.
 #include <QCoreApplication>
 
-#include <cerrno>
-
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "core/client_app.h"
 #include "launch/client_type.h"
 #include "launch/environment_file.h"
+#include "launch/game_directory.h"
 #include "launch/launch_record.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
@@ -82,8 +81,9 @@ void TuClientApp::LaunchGame() {
         return;
     }
     const QString exeName = launch::ClientExecutableName(state_.game.g_sGameType);
-    const QString exe = state_.game.g_sVornPath + exeName;
-    if (!QFileInfo(exe).isFile()) {
+    // Copied from a Windows machine the client may say "game.exe": it starts under that name.
+    const QString exe = launch::FindInFolder(state_.game.g_sVornPath, exeName);
+    if (exe.isEmpty() || !QFileInfo(exe).isFile()) {
         Print(mtError, QStringLiteral("客户端文件“%1”不存在，无法启动游戏").arg(exeName));
         return;
     }
@@ -108,11 +108,15 @@ void TuClientApp::LaunchGame() {
                                : platform::StartProgram(exe, {text}, state_.game.g_sVornPath,
                                                         state_.settings.g_sWindowsRunner);
     if (!started.started) {
-        // A Windows client with no runner configured cannot be started: ENOEXEC says so.
-        if (started.needsRunner)
-            platform::Trace(QStringLiteral("no runner configured for Windows programs"));
-        const int error = started.needsRunner ? ENOEXEC : started.error;
-        Print(mtError, QStringLiteral("游戏启动失败.Error:") + QString::number(error));
+        // A Windows client needs its runner; the player learns which one and where it is set.
+        if (started.needsRunner) {
+            platform::Trace(QStringLiteral("runner not found: %1").arg(started.runner));
+            Print(mtError, QStringLiteral("游戏启动失败:找不到运行 Windows 程序的命令“%1”,请安装它,"
+                                          "或在 %2 的 [Runner] 段用 Command= 设置运行命令")
+                               .arg(started.runner, platform::RunnerSettingsFile()));
+            return;
+        }
+        Print(mtError, QStringLiteral("游戏启动失败.Error:") + QString::number(started.error));
         return;
     }
     platform::Trace(QStringLiteral("game client started: process %1").arg(started.pid));

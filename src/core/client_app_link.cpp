@@ -30,6 +30,7 @@ void TuClientApp::TreeChangeNode() {}
 void TuClientApp::ConnectServer(std::optional<int> nodeServer) {
     if (!nodeServer)
         return;
+    autoConnectPending_ = false;
     EnableButtons(false);
     catalogue::TServerItem* item = FServerInfo.FServerList.GetItem(*nodeServer);
     if (!Selectable(item)) {
@@ -61,6 +62,7 @@ void TuClientApp::ConnectServer(std::optional<int> nodeServer) {
 void TuClientApp::ServerComboboxChange(int serverIndex) {
     if (FAtCheckVer)
         return;
+    autoConnectPending_ = false;
     EnableButtons(false);
     catalogue::TServerItem* item = FServerInfo.FServerList.GetItem(serverIndex);
     if (!Selectable(item)) {

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "launch/client_type.h"
 #include "launch/version_compare.h"
 #include "platform/atomic_file.h"
@@ -20,11 +24,25 @@ bool IsFile(const QString& path) {
     return QFileInfo(path).isFile();
 }
 
-// Copies over an existing file; failures are traced, not reported.
+// Copies over an existing file; failures are traced, not reported. The copy is made under a
+// name of its own and takes the old file's place in one rename: a copy that fails half-way (a
+// full disk, an unreadable source) leaves the old launcher copy or game executable as it was.
 void CopyOver(const QString& from, const QString& to) {
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() &&
+        QFileInfo::exists(to))
+        return;
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);  // a leftover of an interrupted run of ours
+    if (!QFile::copy(from, part)) {
         platform::Trace(QStringLiteral("copy to %1 failed").arg(to));
+        QFile::remove(part);
+        return;
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        platform::Trace(QStringLiteral("copy to %1 failed: %2")
+                            .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+        QFile::remove(part);
+    }
 }
 
 // An Exec argument: quoted, with the characters the desktop entry rules reserve escaped.
@@ -49,14 +67,29 @@ QString EntryValue(QString text) {
 
 }  // namespace
 
+QString FindInFolder(const QString& folder, const QString& name) {
+    const QString exact = QDir(folder).filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QDir dir(folder);
+    for (const QString& entry :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
 bool CheckClientDirectory(const QString& d, const QString& gameType) {
+    const auto dir = [&d](const char* name) {
+        return IsDir(FindInFolder(d, QString::fromLatin1(name)));
+    };
+    const auto file = [&d](const char* name) {
+        return IsFile(FindInFolder(d, QString::fromLatin1(name)));
+    };
     if (IsUnityGameType(gameType))
-        return IsDir(d + QLatin1String(kUnityDataFolder)) &&
-               IsDir(d + QStringLiteral("MonoBleedingEdge")) &&
-               IsFile(d + QStringLiteral("UnityPlayer.dll")) &&
-               IsFile(d + QStringLiteral("WinPixEventRuntime.dll"));
-    return IsDir(d + QStringLiteral("mod_launcher")) && IsDir(d + QStringLiteral("mod_devo")) &&
-           IsFile(d + QStringLiteral("libcocos2d.dll"));
+        return dir(kUnityDataFolder) && dir("MonoBleedingEdge") && file("UnityPlayer.dll") &&
+               file("WinPixEventRuntime.dll");
+    return dir("mod_launcher") && dir("mod_devo") && file("libcocos2d.dll");
 }
 
 QStringList ListFiles(const QString& folder, const QString& suffix) {
@@ -105,12 +138,15 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
         }
     }
 
-    // A missing or foreign game executable is replaced by the first game module found.
-    const QString exe = r.g_sVornPath + ClientExecutableName(in.gameType);
+    // A missing or foreign game executable is replaced by the first game module found. The
+    // executable keeps the name it has ("game.exe" stays "game.exe").
+    const QString found = FindInFolder(r.g_sVornPath, ClientExecutableName(in.gameType));
+    const QString exe = found.isEmpty() ? r.g_sVornPath + ClientExecutableName(in.gameType) : found;
     if (IsFile(exe) && platform::FileDescription(exe) == QLatin1String(kGameModuleDescription))
         return r;
     for (const QString& candidate : ListFiles(r.g_sVornPath, QStringLiteral(".exe"))) {
-        if (candidate == exe)
+        if (QFileInfo(candidate).fileName().compare(QFileInfo(exe).fileName(),
+                                                    Qt::CaseInsensitive) == 0)
             continue;
         if (platform::FileDescription(candidate) == QLatin1String(kGameModuleDescription)) {
             CopyOver(candidate, exe);

@@ -17,8 +17,13 @@ struct TGamteFileInfo {
     QString Version;
 };
 
-// True when `folder` (with separator) holds a complete client of the game type.
+// True when `folder` (with separator) holds a complete client of the game type. Names match
+// whatever their letter case, as on the system the clients are made for.
 bool CheckClientDirectory(const QString& folder, const QString& gameType);
+
+// The path of the entry of `folder` named `name` in any letter case ("game.exe" for
+// "Game.exe"); the exact name wins when several match. Empty when there is none.
+QString FindInFolder(const QString& folder, const QString& name);
 
 // Plain files of `folder` whose names end in `suffix` (letter case ignored, as the Windows mask
 // "*.exe" matches), in the order the file system lists them.

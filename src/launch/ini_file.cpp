@@ -86,8 +86,8 @@ QString IniFile::Text() const {
     return text;
 }
 
-bool IniFile::Save(const QString& path, QString* error) const {
-    return platform::WriteFileAtomically(path, Text().toUtf8(), error);
+bool IniFile::Save(const QString& path, QString* error, platform::FileAccess access) const {
+    return platform::WriteFileAtomically(path, Text().toUtf8(), error, access);
 }
 
 }  // namespace ostra::launch

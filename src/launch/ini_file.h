@@ -3,6 +3,8 @@
 // Lines it does not understand are kept as they are when the file is written back.
 #pragma once
 
+#include "platform/atomic_file.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,8 @@ class IniFile {
     void SetValue(const QString& section, const QString& key, const QString& value);
 
     // Writes through a temporary file and a rename: a failed write leaves the old file whole.
-    bool Save(const QString& path, QString* error = nullptr) const;
+    bool Save(const QString& path, QString* error = nullptr,
+              platform::FileAccess access = platform::FileAccess::Default) const;
 
     QString Text() const;
 

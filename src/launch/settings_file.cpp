@@ -6,6 +6,8 @@
 #include "launch/ini_file.h"
 #include "platform/atomic_file.h"
 #include "platform/temp_folder.h"
+#include "platform/trace.h"
+#include "platform/user_folders.h"
 
 namespace ostra::launch {
 namespace {
@@ -36,11 +38,30 @@ int ReadInt(const IniFile& ini, const QString& section, const QString& key, int 
 }  // namespace
 
 QString SettingsFilePath(const QString& title) {
-    return platform::UserTempFolder() + FileSafeTitle(title) + QStringLiteral(".ini");
+    return platform::ConfigFolder() + FileSafeTitle(title) + QStringLiteral(".ini");
 }
 
 QString ServerListCachePath(const QString& title) {
+    return platform::CacheFolder() + FileSafeTitle(title) + QStringLiteral(".txt");
+}
+
+QString OldSettingsFilePath(const QString& title) {
+    return platform::UserTempFolder() + FileSafeTitle(title) + QStringLiteral(".ini");
+}
+
+QString OldServerListCachePath(const QString& title) {
     return platform::UserTempFolder() + FileSafeTitle(title) + QStringLiteral(".txt");
+}
+
+void AdoptOldSettingsFiles(const QString& title) {
+    const std::pair<QString, QString> moves[] = {
+        {OldSettingsFilePath(title), SettingsFilePath(title)},
+        {OldServerListCachePath(title), ServerListCachePath(title)}};
+    for (const auto& [from, to] : moves) {
+        QString error;
+        if (!platform::MoveLeftOverFile(from, to, &error))
+            platform::Trace(QStringLiteral("left-over file not moved: %1").arg(error));
+    }
 }
 
 void ReadSettingsFile(const QString& path, state::TLauncherState& state) {
@@ -73,7 +94,7 @@ bool WriteSettingsFile(const QString& path, const state::TLauncherState& state, 
                  state.settings.g_boFullScreen ? QStringLiteral("1") : QStringLiteral("0"));
     ini.SetValue(kSection, QStringLiteral("WaitVBlank"),
                  state.settings.g_boWaitVBlank ? QStringLiteral("1") : QStringLiteral("0"));
-    return ini.Save(path, error);
+    return ini.Save(path, error, platform::FileAccess::OwnerOnly);
 }
 
 void ApplyCatalogueDefaults(const catalogue::TServerInfo& info, state::TSettingsState& settings) {
@@ -131,7 +152,7 @@ bool SaveServerListCache(const QString& path, const state::TSettingsState& setti
                          QString* error) {
     const QByteArray line =
         appendix::EncryptStringLong(settings.g_sServerListCache).toLatin1() + "\r\n";
-    return platform::WriteFileAtomically(path, line, error);
+    return platform::WriteFileAtomically(path, line, error, platform::FileAccess::OwnerOnly);
 }
 
 }  // namespace ostra::launch

@@ -1,6 +1,6 @@
-// The player's local settings: the settings file (INI) and the server-list cache beside it, both
-// named after the launcher's title in the user's private temporary folder; the catalogue's
-// display defaults; and the main window's resolution list.
+// The player's local settings: the settings file (INI) in the user's configuration folder and the
+// server-list cache in the user's cache folder, both named after the launcher's title and kept
+// across logouts; the catalogue's display defaults; and the main window's resolution list.
 #pragma once
 
 #include <QString>
@@ -11,10 +11,16 @@
 
 namespace ostra::launch {
 
-// "<temporary folder><title>.ini" and ".txt". A separator in the title cannot lead the file
-// elsewhere: it is replaced.
+// "<configuration folder><title>.ini" and "<cache folder><title>.txt". A separator in the title
+// cannot lead the file elsewhere: it is replaced.
 QString SettingsFilePath(const QString& title);
 QString ServerListCachePath(const QString& title);
+// Where earlier launchers kept both files: the private temporary folder, emptied at logout.
+QString OldSettingsFilePath(const QString& title);
+QString OldServerListCachePath(const QString& title);
+// Moves files left at the old place to the lasting one (once: the new file wins from then on).
+// Traces what could not be moved.
+void AdoptOldSettingsFiles(const QString& title);
 
 // The file overrides what it holds; a missing file or key leaves the default of its key.
 void ReadSettingsFile(const QString& path, state::TLauncherState& state);

@@ -7,7 +7,8 @@
 
 namespace ostra::platform {
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
+                         FileAccess access) {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(path, reason);
@@ -19,6 +20,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // cut-off file replaces the old one (the disk-full case).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
+    // Set on the temporary file, so the file is never readable by others, not even for a moment.
+    if (access == FileAccess::OwnerOnly &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return fail(file.errorString());
+    }
     errno = 0;
     const qint64 written = file.write(bytes);
     if (written != bytes.size()) {

@@ -8,7 +8,13 @@
 
 namespace ostra::platform {
 
+enum class FileAccess {
+    Default,    // a new file gets the usual permissions (0666 less the umask)
+    OwnerOnly,  // 0600, whatever the file had before: private settings and caches
+};
+
 // False, with "cannot write PATH: REASON" in `error`, when the file could not be replaced.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         FileAccess access = FileAccess::Default);
 
 }  // namespace ostra::platform

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/wait_loop.h"
+
 namespace ostra::platform {
 
 qint64 SystemClock::TickMs() const {
@@ -24,7 +26,7 @@ void SystemClock::Sleep(qint64 ms) {
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    RunWaitLoop(loop);
 }
 
 }  // namespace ostra::platform

@@ -13,8 +13,9 @@ class IClock {
     virtual qint64 TickMs() const = 0;
     // The local date and time.
     virtual QDateTime LocalNow() const = 0;
-    // Waits `ms` milliseconds. Events keep being delivered (windows paint), but no user input,
-    // so the operation that waits is not re-entered by a click.
+    // Waits `ms` milliseconds. Events keep being delivered (windows paint), but no user input
+    // except closing the launcher (see wait_loop.h), so the operation that waits is not
+    // re-entered by a click; a termination request ends the wait early.
     virtual void Sleep(qint64 ms) = 0;
 };
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include "platform/http_request.h"
+#include "platform/termination.h"
+#include "platform/wait_loop.h"
 
 namespace ostra::platform {
 namespace {
@@ -48,8 +50,14 @@ HttpResult Run(QNetworkAccessManager& manager, QNetworkReply* reply, const HttpO
     });
     interruption.start(50);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    result.body += reply->readAll();
+        RunWaitLoop(loop);
+    // The wait ended before the reply did: the launcher is ending, the request is abandoned.
+    if (!reply->isFinished()) {
+        interrupted = true;
+        reply->abort();
+    }
+    if (reply->isOpen())
+        result.body += reply->readAll();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (interrupted)
         result.error = QStringLiteral("interrupted");

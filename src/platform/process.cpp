@@ -33,6 +33,10 @@ StartResult Spawn(const QStringList& argv, const QString& workingDirectory) {
     const QByteArray dir = QFile::encodeName(workingDirectory);
     if (!workingDirectory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    // Only standard input, output and error go to the child. Whatever else this process holds
+    // (the browser engine's files and shared memory, sockets, the instance lock) is not the
+    // game's, and a descriptor left open in a long-lived child keeps a lock or a socket alive.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own session: the child outlives us and ignores our terminal's signals.

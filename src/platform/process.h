@@ -1,5 +1,5 @@
 // Starting other programs: always with an argument vector, never through a shell, detached in a
-// session of their own so they outlive the launcher.
+// session of their own so they outlive the launcher, with no descriptor of ours beyond 0, 1, 2.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "platform/program_start.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -23,16 +24,19 @@ bool IsPeProgram(const QString& path) {
     return file.read(4) == QByteArray("PE\0\0", 4);
 }
 
+QString RunnerSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/ostra/launcher.ini");
+}
+
 QString ConfiguredRunner() {
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/ostra/launcher.ini");
-    const QSettings settings(file, QSettings::IniFormat);
+    const QSettings settings(RunnerSettingsFile(), QSettings::IniFormat);
     const QString command = settings.value(QStringLiteral("Runner/Command")).toString().trimmed();
     if (!command.isEmpty())
         return command;
-    return QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()
+    return QStandardPaths::findExecutable(QLatin1String(kDefaultRunner)).isEmpty()
                ? QString()
-               : QStringLiteral("wine");
+               : QLatin1String(kDefaultRunner);
 }
 
 ProgramStart StartProgram(const QString& path, const QStringList& arguments,
@@ -41,8 +45,15 @@ ProgramStart StartProgram(const QString& path, const QStringList& arguments,
     QStringList argv = QStringList{path} + arguments;
     if (IsPeProgram(path)) {
         const QStringList runner = QProcess::splitCommand(runnerCommand);
-        if (runner.isEmpty()) {
+        // Found before anything starts, so the player hears which program is missing rather
+        // than a bare error number.
+        const bool found =
+            !runner.isEmpty() && (runner.first().contains(u'/')
+                                      ? QFileInfo(runner.first()).isExecutable()
+                                      : !QStandardPaths::findExecutable(runner.first()).isEmpty());
+        if (!found) {
             result.needsRunner = true;
+            result.runner = runner.isEmpty() ? QLatin1String(kDefaultRunner) : runner.first();
             return result;
         }
         argv = runner + argv;

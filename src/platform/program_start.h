@@ -15,10 +15,15 @@ bool IsPeProgram(const QString& path);
 // The runner this user configured: "Command" of section "Runner" in
 // "<configuration folder>/ostra/launcher.ini"; else "wine" when it is installed; else empty.
 QString ConfiguredRunner();
+// That file, for telling the player where to set the runner.
+QString RunnerSettingsFile();
+// The runner used when none is configured.
+inline constexpr char kDefaultRunner[] = "wine";
 
 struct ProgramStart {
     bool started = false;
-    bool needsRunner = false;  // a Windows program, and no runner command is configured
+    bool needsRunner = false;  // a Windows program, and its runner cannot be found
+    QString runner;            // then: the runner's program as configured ("wine" by default)
     int error = 0;             // the system's error number when the start failed
     qint64 pid = 0;
 };

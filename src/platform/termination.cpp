@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "platform/trace.h"
+#include "platform/wait_loop.h"
 
 namespace ostra::platform {
 namespace {
@@ -27,6 +28,9 @@ void OnSignal(int) {
 
 void RequestTermination() {
     g_requested = true;
+    // A retry pause or a request in flight gives way at once; what follows it checks the
+    // request and does not start anything new.
+    EndWaitLoops();
     // QCoreApplication::quit() before exec() would be lost; a queued call is delivered by the
     // loop once it runs.
     if (auto* app = QCoreApplication::instance())
@@ -35,6 +39,10 @@ void RequestTermination() {
 
 bool TerminationRequested() {
     return g_requested;
+}
+
+void WithdrawTerminationRequest() {
+    g_requested = false;
 }
 
 void InstallTerminationSignals() {

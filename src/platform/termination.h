@@ -7,6 +7,8 @@ namespace ostra::platform {
 
 void RequestTermination();
 bool TerminationRequested();
+// For a process that hosts one launcher after another (the tests): the next one starts afresh.
+void WithdrawTerminationRequest();
 // Turns SIGTERM and SIGINT into termination requests; needs a QCoreApplication.
 void InstallTerminationSignals();
 

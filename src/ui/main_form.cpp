@@ -112,6 +112,12 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
     event->ignore();
 }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+    TuForm::closeEvent(event);
+    if (event->isAccepted() && app_)
+        app_->CloseClient();
+}
+
 void TMainForm::moveEvent(QMoveEvent* event) {
     TuForm::moveEvent(event);
     // Moved by one of its controls: the layer follows and draws again.

@@ -91,6 +91,8 @@ class TMainForm : public TuForm {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // The window manager's close ends the launcher as the close button does.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Bind();

@@ -137,10 +137,16 @@ TEST_F(LoginFlowTest, UnverifiedAccountWithAnAddressIsAskedToGoThere) {
 
 TEST_F(LoginFlowTest, RepliesThatMustNotStartTheGame) {
     // Verified but without ext: logged in, nothing shown, nothing started.
-    login_->LoginParamReturn("alice", R"({"is_real":1,"user_id":"5"})");
-    EXPECT_EQ(state_.login.g_sUserId, "5");
-    EXPECT_EQ(gamesStarted, 0);
-    EXPECT_TRUE(prompt_.boxes.isEmpty());
+    // The flag as a number, as text and as a JSON boolean counts the same.
+    for (const char* flag : {"1", "\"1\"", "true"}) {
+        state_.login.g_sUserId.clear();
+        login_->LoginParamReturn(
+            "alice", QStringLiteral(R"({"is_real":%1,"user_id":"5"})").arg(QLatin1String(flag)));
+        EXPECT_EQ(state_.login.g_sUserId, "5") << flag;
+        EXPECT_EQ(gamesStarted, 0);
+        EXPECT_TRUE(prompt_.boxes.isEmpty()) << flag;
+        EXPECT_TRUE(opened.isEmpty()) << flag << ": no verification page for a verified player";
+    }
     // Verified but no user id: starting would only log in again, for ever.
     login_->LoginParamReturn("alice", R"({"is_real":"1","user_id":"","ext":{"uid":"u1"}})");
     EXPECT_EQ(gamesStarted, 0);

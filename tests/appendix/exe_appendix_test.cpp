@@ -3,10 +3,14 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "appendix/appendix_writer.h"
 #include "appendix/exe_appendix.h"
+#include "appendix/passphrase_codec.h"
+#include "ostra/build_config.h"
 #include "support/temp_dir.h"
 
 using namespace ostra::appendix;
@@ -159,7 +163,30 @@ TEST(ExeAppendix, DamagedFilesFailCleanly) {
         const char* name;
         QByteArray file;
     };
+    // The configuration block replaced by one made from these record bytes.
+    auto withRecord = [&](const std::function<void(QByteArray&)>& damage) {
+        QByteArray record = EncodeConfigRecord(Record());
+        damage(record);
+        QByteArray block = EncryptBytesWithPass(
+            EncryptBytesWithPass(record, QLatin1String(ostra::build::kPassConfigInner)),
+            QLatin1String(ostra::build::kPassConfigOuter));
+        QByteArray f = good;
+        f.replace(f.size() - 16 - 6 - kConfigBlockSize, kConfigBlockSize, block);
+        return f;
+    };
+    QByteArray noMarker = good;
+    PutInt32(noMarker, noMarker.size() - 4, 0);
+    QByteArray flipped = good;
+    // Where the title lies: the bytes that name the launcher come out as noise.
+    for (int i = 0; i < 64; ++i)
+        flipped[flipped.size() - 16 - 6 - kConfigBlockSize + 100 + i] ^= 0x5A;
     const Case cases[] = {
+        {"no marker (the bare program)", noMarker},
+        {"block damaged in transit", flipped},
+        {"empty title", withRecord([](QByteArray& r) { r[101] = 0; })},
+        {"title not text of the code page",
+         withRecord([](QByteArray& r) { r.replace(101, 3, QByteArray("\x02\x81\x20")); })},
+        {"title length past its field", withRecord([](QByteArray& r) { r[101] = char(200); })},
         {"empty", QByteArray()},
         {"shorter than a trailer", QByteArray(10, 'x')},
         {"truncated", good.right(2000)},

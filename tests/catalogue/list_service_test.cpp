@@ -88,6 +88,32 @@ TEST(ListServiceSigning, TimeStampsAndSignaturesComputedByHand) {
     EXPECT_EQ(s.ServerListUrl("http://h/gsl/main/x/servers.json", t).toString(),
               "http://h/gsl/main/x/servers.json?time=1700000000&sign=e4aa3c6ccf9e8a48d341fe7dfd6dc138");
     EXPECT_EQ(ServicePath("http://h:81/a/b.json?q=1#f"), "/a/b.json");
+    EXPECT_EQ(ServicePath("http://h/a/%E6%B8%B8%20b.json"), "/a/游 b.json");
+    EXPECT_EQ(ServicePath("http://h/a/游 b.json"), "/a/游 b.json");
+}
+
+TEST(ListServiceSigning, PathsWithSpacesAndChineseAreSignedAsTheServiceReadsThem) {
+    const char* data = R"({
+      "index": ["{base}/gsl/auth/mod_list_auth/游戏 列表.json"],
+      "modLists": {"游戏 列表.json": {"modData": [{"srvlist": "{base}/gsl/auth/server_list_auth/一区 服务器.json"}]}},
+      "serverLists": {"一区 服务器.json": {"serverGroup": [], "serverData": []}}
+    })";
+    devserver::ServedOnLoopback<devserver::ListService> list{
+        QJsonDocument::fromJson(data).object()};
+    ASSERT_GT(list.port(), 0);
+    platform::QtHttpClient http;
+    test::FakeClock clock;
+    TServerInfo info;
+    QString gameType = "vn";
+    QList<QUrl> downloads;
+    TListService s(http, clock, info, gameType, {}, [&](const QUrl& url) { downloads << url; });
+    EXPECT_TRUE(s.RequestMainModList(list.base() + "/gsl/main/index"))
+        << list.service().Log().join('\n').toStdString();
+    ASSERT_EQ(downloads.size(), 1);
+    // The server list's signature is the service's to check too.
+    const platform::HttpResult reply = http.Get(downloads[0], {});
+    EXPECT_TRUE(reply.ok) << reply.status << " " << list.service().Log().join('\n').toStdString();
+    EXPECT_EQ(list.service().Log().filter("403").size(), 0);
 }
 
 TEST_F(ListServiceTest, FirstEntryFailsSecondLoadsAndAsksForItsServerList) {

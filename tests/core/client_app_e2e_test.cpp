@@ -37,8 +37,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
 
 TEST(EndToEnd, ListConnectLoginAndStart) {
     test::TempDir tmp;
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    std::optional<test::UserFolders> folders(tmp.path());
     const QString report = tmp.file("report.json");
     qputenv("OSTRA_FAKECLIENT_REPORT", QFile::encodeName(report));
 
@@ -124,5 +123,5 @@ TEST(EndToEnd, ListConnectLoginAndStart) {
 
     app.reset();
     qunsetenv("OSTRA_FAKECLIENT_REPORT");
-    qputenv("TMPDIR", savedTmp);
+    folders.reset();
 }

@@ -17,6 +17,7 @@
 #include "devserver/game_server.h"
 #include "link/frame_buffer.h"
 #include "link/handshake.h"
+#include "platform/termination.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
@@ -29,8 +30,7 @@ namespace {
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folders_.emplace(tmp_.path());
         ASSERT_GT(game_.Start(), 0);
         record_.ServerListURL = "local";
         core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
@@ -47,7 +47,8 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        qputenv("TMPDIR", savedTmp_);
+        folders_.reset();
+        platform::WithdrawTerminationRequest();
     }
 
     int AddServer(const QString& host, int port, const QString& id = "7") {
@@ -79,7 +80,7 @@ protected:
     }
 
     test::TempDir tmp_;
-    QByteArray savedTmp_;
+    std::optional<test::UserFolders> folders_;
     devserver::GameServer game_;
     test::FakeClock clock_;
     platform::QtHttpClient http_;
@@ -109,6 +110,16 @@ TEST_F(LinkTest, HandshakeIsAnsweredAndCheckedByTheServer) {
     EXPECT_TRUE(view_.buttonEnabled.value(core::ViewButton::Start));
     EXPECT_FALSE(app_->FNeedTokenID);
     EXPECT_EQ(view_.statusColours.last(), QColor(0, 255, 0));
+}
+
+TEST_F(LinkTest, TheCloseButtonSaysGoodbyeToTheGameServer) {
+    app_->ConnectServer(AddServer("127.0.0.1", game_.port()));
+    ASSERT_TRUE(WaitForLog("handshake ok"));
+    ASSERT_TRUE(app_->FConnected);
+    app_->CloseClient();
+    EXPECT_TRUE(platform::TerminationRequested());
+    // The server sees the connection end while the launcher is still there.
+    ASSERT_TRUE(WaitForLog("disconnect"));
 }
 
 TEST_F(LinkTest, SwitchingServersAndTheAlreadyConnectedShortcut) {

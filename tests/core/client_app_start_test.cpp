@@ -4,14 +4,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/client_app.h"
+#include "platform/program_start.h"
 #include "support/fake_clock.h"
 #include "support/fault_support.h"
+#include "support/pe_builder.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
 #include "support/temp_dir.h"
@@ -23,8 +29,7 @@ namespace {
 class StartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folders_.emplace(tmp_.path());
         record_.sTitle = "start test";
         record_.ServerListURL = "local";
         record_.sAppName = "Ostra";
@@ -53,7 +58,7 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        qputenv("TMPDIR", savedTmp_);
+        folders_.reset();
         qunsetenv("OSTRA_FAKECLIENT_REPORT");
     }
     void InstallClient(const QString& name) {
@@ -75,7 +80,7 @@ protected:
     }
 
     test::TempDir tmp_;
-    QByteArray savedTmp_;
+    std::optional<test::UserFolders> folders_;
     test::FakeClock clock_;
     platform::QtHttpClient http_;
     test::RecordingPrompt prompt_;
@@ -89,8 +94,13 @@ protected:
 
 TEST_F(StartTest, ClassicClientReceivesRecordAndEnvironment) {
     InstallClient("Game.exe");
+    // A descriptor of the launcher's that a careless start would hand down.
+    const int held = ::open(QFile::encodeName(games_).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 3);
     app_->StartGame();
+    ::close(held);
     const QJsonObject report = Report();
+    EXPECT_EQ(report["descriptors"].toArray(), (QJsonArray{0, 1, 2}));
     ASSERT_FALSE(report.isEmpty());
     EXPECT_FALSE(report.contains("error")) << report.value("error").toString().toStdString();
     const QJsonObject r = report["launchRecord"].toObject();
@@ -181,6 +191,32 @@ TEST_F(StartTest, AClientThatCannotStartLeavesTheLauncherOpen) {
     EXPECT_TRUE(view_.statusLines.last().startsWith("游戏启动失败.Error:"));
     EXPECT_TRUE(QFile::exists(games_ + "env.json"));    // written before the start
     EXPECT_TRUE(app_->State().login.g_sUserId.isEmpty());  // the login is used up
+}
+
+TEST_F(StartTest, AClientInAnotherLetterCaseStartsUnderItsOwnName) {
+    InstallClient("game.exe");  // copied from a Windows machine that does not mind case
+    app_->StartGame();
+    const QJsonObject report = Report();
+    ASSERT_FALSE(report.isEmpty()) << view_.statusLines.join('\n').toStdString();
+    EXPECT_EQ(report["program"].toString(), "game.exe");
+    EXPECT_FALSE(report.contains("error")) << report.value("error").toString().toStdString();
+}
+
+TEST_F(StartTest, AWindowsClientWhoseRunnerIsMissingSaysWhichAndWhereToSetIt) {
+    const QString client = tmp_.write("games/Game.exe", test::BuildPeFile({}).bytes);
+    QFile::setPermissions(client, QFile::permissions(client) | QFileDevice::ExeOwner);
+    for (const QString& runner : {QStringLiteral("no-such-runner --debug"), QString()}) {
+        app_->State().login.g_sUserId = "u-1";
+        app_->State().settings.g_sWindowsRunner = runner;
+        app_->StartGame();
+        const QString line = view_.statusLines.last();
+        EXPECT_TRUE(line.contains(runner.isEmpty() ? "“wine”" : "“no-such-runner”"))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(platform::RunnerSettingsFile())) << line.toStdString();
+        EXPECT_TRUE(line.contains("[Runner]"));
+        EXPECT_FALSE(line.contains("Error:"));
+    }
+    EXPECT_FALSE(QFile::exists(report_));
 }
 
 TEST_F(StartTest, WithoutALoginTheEditsAreChecked) {

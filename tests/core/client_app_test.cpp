@@ -16,6 +16,7 @@
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
 #include "launch/settings_file.h"
+#include "platform/termination.h"
 #include "state/launcher_state.h"
 #include "support/fake_clock.h"
 #include "support/fault_support.h"
@@ -59,22 +60,27 @@ const char* kData = R"({
   "faults": {"/gsl/auth/server_list_auth/huge.json": {"mode": "huge"}}
 })";
 
+const QString kSavedListLine = QStringLiteral("服务器列表获取失败,显示的是上次保存的服务器列表");
+
 class ClientAppTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folders_.emplace(tmp_.path());
         list_ = std::make_unique<ListHost>(QJsonDocument::fromJson(kData).object());
         ASSERT_GT(list_->port(), 0);
         record_.sTitle = QStringLiteral("测试启动器");
         record_.ServerListURL = Url("/gsl/main/index");
     }
-    void TearDown() override { qputenv("TMPDIR", savedTmp_); }
+    void TearDown() override {
+        folders_.reset();
+        platform::WithdrawTerminationRequest();
+    }
 
     QString Url(const QString& path) const { return list_->base() + path; }
 
-    std::unique_ptr<core::TuClientApp> Make() {
-        core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
+    std::unique_ptr<core::TuClientApp> Make(platform::IClock* clock = nullptr) {
+        core::ClientAppServices services{clock ? clock : &clock_, &http_, &prompt_,
+                                         [this] { return record_; },
                                          &catalogue::StartServerListDownload};
         // Everything the start-up check writes stays in the test's folder.
         services.executablePath = tmp_.write("launcher/ostra", "launcher");
@@ -108,7 +114,7 @@ class ClientAppTest : public ::testing::Test {
     }
 
     test::TempDir tmp_;
-    QByteArray savedTmp_;
+    std::optional<test::UserFolders> folders_;
     using ListHost = devserver::ServedOnLoopback<devserver::ListService>;
     std::unique_ptr<ListHost> list_;
     test::FakeClock clock_;
@@ -221,6 +227,127 @@ TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
     EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
 }
 
+TEST_F(ClientAppTest, RememberedServerAndCachedListOutlastAReboot) {
+    {
+        auto app = Make();
+        app->Open();
+        ASSERT_TRUE(WaitFor([&] { return !app->CheckVer(); }));
+        ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+        app->State().selection.g_nServerId = 13;  // the player's choice, saved at the end
+    }
+    // The reboot empties the temporary folder; the list service is down afterwards.
+    ASSERT_TRUE(QDir(tmp_.file("tmp")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(tmp_.file("tmp")));
+    list_->service().SetFault("/gsl/main/index", {"500", -1});
+    view_ = test::RecordingView();
+    auto app = Make();
+    EXPECT_TRUE(app->CheckServerInfo());
+    EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
+    EXPECT_EQ(view_.selected, std::make_pair(0, 0));  // server 13
+}
+
+TEST_F(ClientAppTest, ServerListThatCannotBeFetchedShowsTheSavedOne) {
+    state::TSettingsState cache;
+    cache.g_sServerListCache = QStringLiteral(
+        R"({"serverGroup":[{"tag":1,"name":"缓存"}],"serverData":[{"tag":1,"srvid":1,"port":7000,"srvname":"Q"}]})");
+    // The mod list loads; its server list is refused by the service.
+    list_->service().SetFault("/gsl/auth/server_list_auth/s.json", {"500", -1});
+    {
+        auto app = Make();
+        EXPECT_TRUE(app->CheckServerInfo());
+        ASSERT_TRUE(WaitForStatus("服务器列表获取失败,也没有保存的服务器列表"));
+        EXPECT_TRUE(view_.treeGroups.isEmpty());
+    }
+    launch::SaveServerListCache(launch::ServerListCachePath(record_.sTitle), cache);
+    view_ = test::RecordingView();
+    auto app = Make();
+    EXPECT_TRUE(app->CheckServerInfo());
+    ASSERT_TRUE(WaitForStatus(kSavedListLine));
+    EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
+    EXPECT_EQ(view_.statusColours.last(), QColor(255, 255, 0));
+}
+
+TEST_F(ClientAppTest, ListArrivingWhileAClientRunHoldsTheTreeConnectsWhenTheRunEnds) {
+    for (const bool playerChose : {false, true}) {
+        SCOPED_TRACE(playerChose ? "the player chose meanwhile" : "nobody chose");
+        view_ = test::RecordingView();
+        view_.treeEnabled = false;  // the client run started first and holds the tree
+        auto app = Make();
+        app->Open();
+        ASSERT_TRUE(WaitFor([&] { return !app->CheckVer(); }));
+        ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
+        EXPECT_FALSE(app->State().g_boTreeFilled);
+        if (playerChose)
+            app->ServerComboboxChange(-1);
+        // The run ends: the download manager gives the tree back.
+        view_.SetServerTreeEnabled(true);
+        Q_EMIT app->DownManager().RunClosed();
+        EXPECT_EQ(app->State().g_boTreeFilled, !playerChose);
+        // Once only: a later run's end does not connect again.
+        app->State().g_boTreeFilled = false;
+        Q_EMIT app->DownManager().RunClosed();
+        EXPECT_FALSE(app->State().g_boTreeFilled);
+    }
+}
+
+// The real wait, so the window would paint and a close could end it; the spacing asked is noted.
+class WaitingClock : public platform::SystemClock {
+  public:
+    void Sleep(qint64 ms) override {
+        sleeps << ms;
+        platform::SystemClock::Sleep(ms);
+    }
+    QList<qint64> sleeps;
+};
+
+TEST_F(ClientAppTest, ClosingWhileTheListServiceHangsOrIsRetriedEndsTheLauncherAtOnce) {
+    for (const bool hangs : {true, false}) {
+        SCOPED_TRACE(hangs ? "a request hangs" : "the retry spacing runs");
+        platform::WithdrawTerminationRequest();
+        devserver::FaultProxy proxy(list_->port());
+        ASSERT_GT(proxy.Start(), 0);
+        if (hangs)
+            proxy.SetFault({devserver::ProxyFault::Mode::Stall, 0});  // the reply never comes
+        else
+            // An index without data is asked again after the 10 s spacing.
+            list_->service().SetFault("/gsl/main/index", {"notjson", -1});
+        record_.ServerListURL = proxy.base() + "/gsl/main/index";
+        view_ = test::RecordingView();
+        WaitingClock clock;
+        auto app = Make(&clock);
+        state::TLauncherState& state = app->State();
+        app->Open();
+        // The close button, half a second into the wait (the first attempt has long been
+        // answered by then when the service answers at all).
+        QElapsedTimer sinceClose;
+        test::TickCounter painting;
+        QTimer::singleShot(500, [&] {
+            state.login.g_sLoginAccount = QStringLiteral("closing-player");
+            sinceClose.start();
+            app->CloseClient();
+        });
+        // The start-up check runs from the timer, inside the loop the test spins.
+        ASSERT_TRUE(WaitFor([&] { return !app->CheckVer(); }));
+        EXPECT_LT(sinceClose.elapsed(), 2000);
+        EXPECT_TRUE(sinceClose.isValid()) << "the check ended before the close";
+        EXPECT_GT(painting.ticks, 10) << "the loop went on while the launcher waited";
+        if (!hangs) {
+            ASSERT_EQ(clock.sleeps.size(), 1);
+            EXPECT_GT(clock.sleeps[0], catalogue::kIndexRetrySpacingMs - 1000);
+        }
+        // Nothing after the check was started: no backup asked, no game directory, no run.
+        EXPECT_FALSE(view_.statusLines.contains(
+            QStringLiteral("获取主服务器列表信息失败,正在尝试获取1号备用列表")));
+        EXPECT_FALSE(QFileInfo::exists(tmp_.file("registry.ini")));
+        EXPECT_FALSE(QFileInfo::exists(tmp_.file("launcher/GameClient0")));
+        app.reset();
+        // Settings saved as at any end.
+        state::TLauncherState saved;
+        launch::ReadSettingsFile(launch::SettingsFilePath(record_.sTitle), saved);
+        EXPECT_EQ(saved.login.g_sLoginAccount, "closing-player");
+    }
+}
+
 TEST_F(ClientAppTest, LocalTestModeAddsThreeServersAndTheCache) {
     state::TSettingsState cache;
     cache.g_sServerListCache = QStringLiteral(
@@ -260,12 +387,10 @@ TEST_F(ClientAppTest, BrokenServerListsNeverReplaceTheCache) {
         view_ = test::RecordingView();
         auto app = Make();
         EXPECT_TRUE(app->CheckServerInfo());
-        // A list that does not load shows the cached one. A transfer that fails (the huge
-        // reply is cut at the HTTP client's bound) ends quietly when the controller goes.
-        if (QByteArray(name) != "huge") {
-            ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
-            EXPECT_EQ(Captions(), QStringList({"好", "  G"}));
-        }
+        // A list that does not load, or a transfer that fails (the huge reply is cut at the
+        // HTTP client's bound), shows the cached one and says so.
+        ASSERT_TRUE(WaitForStatus(kSavedListLine));
+        EXPECT_EQ(Captions(), QStringList({"好", "  G"}));
         app.reset();
         state::TSettingsState after;
         launch::LoadServerListCache(cachePath, after);
@@ -327,8 +452,9 @@ TEST_F(ClientAppTest, SettingsOntoAFullDiskKeepTheOldFile) {
         app.reset();  // the settings are written as the controller goes
     }
     EXPECT_EQ(test::ReadFile(path), before);
-    EXPECT_EQ(QDir(tmp_.path()).entryList({"*.ini*"}, QDir::Files | QDir::Hidden),
-              QStringList{QFileInfo(path).fileName()});
+    EXPECT_EQ(
+        QDir(QFileInfo(path).absolutePath()).entryList({"*.ini*"}, QDir::Files | QDir::Hidden),
+        QStringList{QFileInfo(path).fileName()});
 }
 
 // The settings dialog's choices hold for the session when their file cannot be written (a
@@ -432,11 +558,11 @@ TEST_F(ClientAppTest, AServerListThatStallsOrBreaksEndsItsWorkerAndKeepsTheCache
         app.SetView(&view_);
         EXPECT_TRUE(app.CheckServerInfo());
         ASSERT_TRUE(WaitFor([&] { return worker.isNull(); }));
-        // The failed transfer ends quietly (it is traced): no list, and the cache as it was.
+        // The failed transfer shows the cached list and says so; the cache stays as it was.
         EXPECT_EQ(view_.statusLines,
                   QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
-                               "更新登陆器列表完成...", "开始请求服务器列表信息"}));
-        EXPECT_TRUE(view_.treeGroups.isEmpty());
+                               "更新登陆器列表完成...", "开始请求服务器列表信息", kSavedListLine}));
+        EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
         state::TSettingsState after;
         launch::LoadServerListCache(cachePath, after);
         EXPECT_EQ(after.g_sServerListCache, cache.g_sServerListCache);

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,8 @@ class Launchers : public ::testing::Test {
         // What the launcher remembers for the user stays in the test's folder.
         env.insert("HOME", dir_.path());
         env.insert("XDG_CONFIG_HOME", dir_.file("config"));
+        env.insert("XDG_CACHE_HOME", dir_.file("cache"));
+        env.insert("TMPDIR", dir_.path());
         env.insert("OSTRA_TRACE", trace);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
@@ -116,4 +120,42 @@ TEST_F(Launchers, SecondCopyWithTheSameTitleHandsOverAndExits) {
     QProcess* third = Start(alpha, dir_.file("a3.log"), dir_.path());
     EXPECT_TRUE(WaitForTrace(dir_.file("a3.log"), "instance ready"));
     EXPECT_EQ(third->state(), QProcess::Running);
+}
+
+TEST_F(Launchers, DamagedOrBareLauncherSaysSoBeforeWritingAnything) {
+    const QString composed = Compose("Gamma");
+    QByteArray good = ReadFile(composed);
+    ASSERT_GT(good.size(), 4096);
+    auto tail = [&](int back) {
+        return qFromLittleEndian<qint32>(good.constData() + good.size() - back);
+    };
+    const qint64 blockEnd = good.size() - 16 - tail(12) - tail(8);
+    QByteArray damaged = good, noMarker = good;
+    // The bytes where the title lies, as a download cut and patched by a proxy might leave them.
+    for (qint64 i = blockEnd - 2348 + 100; i < blockEnd - 2348 + 300; ++i)
+        damaged[i] = char(damaged[i] ^ 0x77);
+    qToLittleEndian<qint32>(0, noMarker.data() + noMarker.size() - 4);
+    const QByteArray bare = ReadFile(ProgramPath("ostra-launcher"));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"block damaged", damaged}, {"marker missing", noMarker}, {"bare program", bare}};
+    int n = 0;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = dir_.write(QStringLiteral("damaged-%1").arg(++n), bytes);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        const QString trace = dir_.file(QStringLiteral("damaged-%1.log").arg(n));
+        QProcess* p = Start(path, trace, dir_.path());
+        // The box is up (nobody answers it here): the launcher said why and went no further.
+        ASSERT_TRUE(WaitForTrace(trace, "launcher file damaged"));
+        const QByteArray said = ReadFile(trace);
+        EXPECT_FALSE(said.contains("start-up:")) << said.toStdString();
+        EXPECT_FALSE(said.contains("controller created"));
+        p->kill();
+        p->waitForFinished(10000);
+        // Nothing was written for it: no settings, no cache, no remembered game directory, no
+        // copy of the launcher, no shortcut.
+        for (const char* where : {"config/ostra", "cache/ostra", "Desktop"})
+            EXPECT_FALSE(QFileInfo::exists(dir_.file(where))) << where;
+        EXPECT_EQ(QDir(dir_.path()).entryList({"*.ini", "*.txt"}, QDir::Files), QStringList());
+    }
 }

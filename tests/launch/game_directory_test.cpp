@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "launch/game_directory.h"
+#include "support/fault_support.h"
 #include "support/pe_builder.h"
 #include "support/temp_dir.h"
 
@@ -130,6 +131,69 @@ TEST(GameDirectory, RepairsTheGameExecutable) {
     m.dir.write("games/Game.exe", Program("Other", "1"));
     DecideGameDirectory(m.in, m.registry);
     EXPECT_EQ(test::ReadFile(m.Games() + "Game.exe"), module);
+}
+
+TEST(GameDirectory, ClientFilesFoundInAnyLetterCase) {
+    struct Case {
+        const char* type;
+        QStringList folders, files;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"vn", {"mod_launcher", "mod_devo"}, {"libcocos2d.dll"}, true},
+        {"vn", {"MOD_LAUNCHER", "Mod_Devo"}, {"LIBCOCOS2D.DLL"}, true},
+        {"vn", {"mod_launcher"}, {"libcocos2d.dll", "MOD_DEVO"}, false},  // a file, not a folder
+        {"vn25D",
+         {"HYOSTRA3D_DATA", "monobleedingedge"},
+         {"unityplayer.dll", "WINPIXEVENTRUNTIME.DLL"},
+         true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const QString& f : c.folders) QDir().mkpath(dir.file(f));
+        for (const QString& f : c.files) dir.write(f, "x");
+        EXPECT_EQ(CheckClientDirectory(dir.path() + u'/', c.type), c.complete)
+            << c.folders.join(',').toStdString();
+    }
+    TempDir dir;
+    dir.write("game.exe", "lower");
+    EXPECT_EQ(FindInFolder(dir.path(), "Game.exe"), dir.file("game.exe"));
+    dir.write("Game.exe", "exact");
+    EXPECT_EQ(FindInFolder(dir.path(), "Game.exe"), dir.file("Game.exe"));
+    EXPECT_EQ(FindInFolder(dir.path(), "hyOstra3D.exe"), QString());
+}
+
+TEST(GameDirectory, AGameExecutableKeepsItsLetterCase) {
+    Machine m;
+    m.MakeClassicClient(m.Games());
+    const QByteArray module = Program("game Module", "3.0");
+    // A right one under another case is used as it is; no second copy appears.
+    m.dir.write("games/game.exe", module);
+    DecideGameDirectory(m.in, m.registry);
+    EXPECT_EQ(QDir(m.Games()).entryList({"*.exe"}, QDir::Files),
+              QStringList({"game.exe", "ostra.exe"}));
+    // A foreign one is repaired under its own name.
+    m.dir.write("games/game.exe", Program("Other", "1"));
+    m.dir.write("games/backup.exe", module);
+    DecideGameDirectory(m.in, m.registry);
+    EXPECT_EQ(test::ReadFile(m.Games() + "game.exe"), module);
+    EXPECT_FALSE(QFile::exists(m.Games() + "Game.exe"));
+}
+
+TEST(GameDirectory, AFailedCopyLeavesTheOldFile) {
+    Machine m;
+    // A launcher larger than the disk has room for.
+    m.dir.write("games/ostra.exe", test::ReadFile(m.launcher) + QByteArray(256 * 1024, 'A'));
+    const QByteArray old = Program("something else", "9.9.9.9");
+    m.dir.write("games/GameClient12/Ostra.exe", old);
+    m.registry.WriteText(QString::fromLatin1(kGameDirectoryKey), "Path12",
+                         m.Games() + "GameClient12/");
+    {
+        test::DiskFull full(64 * 1024);
+        DecideGameDirectory(m.in, m.registry);
+    }
+    EXPECT_EQ(test::ReadFile(m.Games() + "GameClient12/Ostra.exe"), old);
+    EXPECT_EQ(QDir(m.Games() + "GameClient12").entryList(QDir::Files), QStringList({"Ostra.exe"}));
 }
 
 TEST(DesktopShortcut, CreatedOnceAndQuoted) {

@@ -101,7 +101,55 @@ TEST(SettingsFile, AFailedWriteKeepsWhatStoodThere) {
               QStringList{"t.ini"});
 }
 
-TEST(SettingsFile, PathsStayInTheTemporaryFolder) {
+TEST(SettingsFile, LastingFoldersPrivateFilesAndTheOldPlaceMovedOnce) {
+    TempDir dir;
+    test::UserFolders folders(dir.path());
+    const QString settings = launch::SettingsFilePath("游戏"),
+                  cache = launch::ServerListCachePath("游戏");
+    EXPECT_EQ(settings, dir.file("config/ostra/游戏.ini"));
+    EXPECT_EQ(cache, dir.file("cache/ostra/游戏.txt"));
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode(dir.file("config/ostra")), 0700u);
+    EXPECT_EQ(mode(dir.file("cache/ostra")), 0700u);
+
+    // What an earlier launcher left in the temporary folder is taken over, 0600.
+    state::TLauncherState old;
+    old.login.g_sLoginAccount = "留下的";
+    old.selection.g_nServerId = 77;
+    ASSERT_TRUE(launch::WriteSettingsFile(launch::OldSettingsFilePath("游戏"), old));
+    state::TSettingsState oldCache;
+    oldCache.g_sServerListCache = "[1]";
+    ASSERT_TRUE(launch::SaveServerListCache(launch::OldServerListCachePath("游戏"), oldCache));
+    ::chmod(QFile::encodeName(launch::OldSettingsFilePath("游戏")).constData(), 0644);
+    launch::AdoptOldSettingsFiles("游戏");
+    EXPECT_FALSE(QFile::exists(launch::OldSettingsFilePath("游戏")));
+    EXPECT_FALSE(QFile::exists(launch::OldServerListCachePath("游戏")));
+    state::TLauncherState read;
+    launch::ReadSettingsFile(settings, read);
+    EXPECT_EQ(read.login.g_sLoginAccount, "留下的");
+    EXPECT_EQ(read.selection.g_nServerId, 77);
+    for (const QString& path : {settings, cache})
+        EXPECT_EQ(mode(path), 0600u) << path.toStdString();
+
+    // Once moved, the new file wins: a later leftover does not overwrite it.
+    old.login.g_sLoginAccount = "stale";
+    ASSERT_TRUE(launch::WriteSettingsFile(launch::OldSettingsFilePath("游戏"), old));
+    launch::AdoptOldSettingsFiles("游戏");
+    launch::ReadSettingsFile(settings, read);
+    EXPECT_EQ(read.login.g_sLoginAccount, "留下的");
+
+    // A file written new, and one rewritten that had looser permissions, are both 0600.
+    ::chmod(QFile::encodeName(settings).constData(), 0644);
+    ASSERT_TRUE(launch::WriteSettingsFile(settings, read));
+    ASSERT_TRUE(launch::SaveServerListCache(cache, oldCache));
+    for (const QString& path : {settings, cache})
+        EXPECT_EQ(mode(path), 0600u) << path.toStdString();
+}
+
+TEST(SettingsFile, PathsStayInTheirFolders) {
     const QString path = launch::SettingsFilePath("../../etc/evil");
     EXPECT_FALSE(path.contains("/../"));
     EXPECT_TRUE(path.endsWith("_.._etc_evil.ini"));

@@ -17,6 +17,21 @@ QString TempDir::write(const QString& name, const QByteArray& bytes) const {
     return path;
 }
 
+UserFolders::UserFolders(const QString& root) {
+    const std::pair<const char*, QString> folders[] = {{"TMPDIR", root + "/tmp"},
+                                                       {"XDG_CONFIG_HOME", root + "/config"},
+                                                       {"XDG_CACHE_HOME", root + "/cache"}};
+    for (const auto& [name, folder] : folders) {
+        saved_.append({name, qgetenv(name)});
+        QDir().mkpath(folder);
+        qputenv(name, QFile::encodeName(folder));
+    }
+}
+
+UserFolders::~UserFolders() {
+    for (const auto& [name, value] : saved_) qputenv(name, value);
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

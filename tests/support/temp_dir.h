@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,6 +18,20 @@ class TempDir {
 
   private:
     QTemporaryDir dir_;
+};
+
+// For its lifetime, the temporary, configuration and cache folders of the process ($TMPDIR,
+// $XDG_CONFIG_HOME, $XDG_CACHE_HOME) are "tmp", "config" and "cache" under `root`, so every test
+// has its own settings and caches; the old values come back at the end.
+class UserFolders {
+  public:
+    explicit UserFolders(const QString& root);
+    ~UserFolders();
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+
+  private:
+    QList<std::pair<const char*, QByteArray>> saved_;
 };
 
 QByteArray ReadFile(const QString& path);

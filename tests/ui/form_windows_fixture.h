@@ -35,8 +35,7 @@ namespace ostra::test {
 class FormWindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folders_.emplace(tmp_.path());
         accounts_ = std::make_unique<devserver::AccountService>(QJsonDocument::fromJson(R"({
           "accounts": [{"username": "alice", "password": "pw-alice"}]})")
                                                                     .object());
@@ -76,7 +75,7 @@ class FormWindowsTest : public ::testing::Test {
         main_.reset();
         host_.reset();
         app_.reset();
-        qputenv("TMPDIR", savedTmp_);
+        folders_.reset();
     }
 
     // Runs `act` on the modal window once it is up, then closes it if `act` left it open, so
@@ -109,7 +108,7 @@ class FormWindowsTest : public ::testing::Test {
     }
 
     TempDir tmp_;
-    QByteArray savedTmp_;
+    std::optional<test::UserFolders> folders_;
     devserver::HttpServer server_;
     std::unique_ptr<devserver::AccountService> accounts_;
     FakeClock clock_;

@@ -4,10 +4,12 @@
 // edits' placeholders).
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,9 @@
 #include "core/client_app.h"
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
+#include "form_stream/form_stream_writer.h"
+#include "platform/clock.h"
+#include "platform/termination.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/temp_dir.h"
@@ -27,7 +32,6 @@
 #include "ui/controls/std_controls.h"
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
-#include "form_stream/form_stream_writer.h"
 #include "ui/main_form.h"
 #include "ui/main_form_view.h"
 #include "ui/splash_form.h"
@@ -153,8 +157,7 @@ QByteArray SkinBlock(const ui::FormObject& tree) {
 class MainFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        folders_.emplace(tmp_.path());
         ASSERT_GT(list_.port(), 0);
         record_.sTitle = QStringLiteral("界面测试");
         record_.ServerListURL = list_.base() + "/gsl/main/index";
@@ -172,7 +175,7 @@ class MainFormTest : public ::testing::Test {
         form_.reset();
         splash_.reset();
         app_.reset();
-        qputenv("TMPDIR", savedTmp_);
+        folders_.reset();
     }
 
     ui::TMainForm& Create(const QByteArray& block, int bits = 32) {
@@ -186,7 +189,7 @@ class MainFormTest : public ::testing::Test {
     }
 
     test::TempDir tmp_;
-    QByteArray savedTmp_;
+    std::optional<test::UserFolders> folders_;
     devserver::ServedOnLoopback<devserver::ListService> list_{
         QJsonDocument::fromJson(kListData).object()};
     test::FakeClock clock_;
@@ -401,4 +404,33 @@ TEST(GameClientRunningTest, ChildrenAndStrangers) {
     const qint64 pid = child.processId();
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_FALSE(ui::GameClientRunning(pid));
+}
+
+// While the launcher waits for the network, the close button and the window manager's close end
+// it; the other buttons wait.
+TEST_F(MainFormTest, OnlyClosingAnswersWhileTheLauncherWaits) {
+    const QByteArray skin = test::ReadFile(QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"));
+    ASSERT_FALSE(skin.isEmpty());
+    ui::TMainForm& form = Create(appendix::EncodeSkinData(skin));
+    splash_->show();
+    form.show();
+    auto* start = form.findChild<ui::TuStartBtton*>();
+    auto* close = form.findChild<ui::TuCloseButton*>();
+    ASSERT_TRUE(start && close);
+    QTimer::singleShot(
+        100, [&] { QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center()); });
+    QTimer::singleShot(
+        300, [&] { QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center()); });
+    QElapsedTimer waited;
+    waited.start();
+    platform::SystemClock().Sleep(10000);  // the list service's retry spacing
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_TRUE(platform::TerminationRequested());
+    // The start button's click never reached the login (it would have asked for an account).
+    EXPECT_TRUE(prompt_.boxes.isEmpty());
+
+    // The window manager's close does what the close button does.
+    platform::WithdrawTerminationRequest();
+    form.close();
+    EXPECT_TRUE(platform::TerminationRequested());
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/termination.h"
 #include "ui/web_engine_setup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +19,18 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+namespace {
+
+// A window test that presses the close button asks the launcher to end; the next test starts
+// afresh.
+class TerminationReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        ostra::platform::WithdrawTerminationRequest();
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,8 +40,15 @@ int main(int argc, char** argv) {
                                                   QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
+    // Settings and caches of the launchers made here stay out of the user's own folders.
+    QTemporaryDir config, cache;
+    if (config.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (cache.isValid())
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     ostra::ui::PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TerminationReset);
     return RUN_ALL_TESTS();
 }

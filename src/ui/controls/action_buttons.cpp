@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/trace.h"
+#include "platform/wait_loop.h"
 #include "ui/controls/forms.h"
 
 namespace ostra::ui {
@@ -80,6 +81,10 @@ void TuWeiXinBtton::Click() {
 
 void Tu360Btton::Click() {
     CallDisabled(this, [](core::IuApplication& a) { a.Start360(); });
+}
+
+TuCloseButton::TuCloseButton(QWidget* parent) : TuImageButton(parent) {
+    platform::LetInputThroughDuringWaits(this);
 }
 
 void TuCloseButton::Click() {

@@ -42,7 +42,8 @@ class TuMinimizeButton : public TuImageButton {
 class TuCloseButton : public TuImageButton {
     Q_OBJECT
   public:
-    using TuImageButton::TuImageButton;
+    // Answers even while the launcher waits for the network (see platform/wait_loop.h).
+    explicit TuCloseButton(QWidget* parent = nullptr);
 
   protected:
     void Click() override;

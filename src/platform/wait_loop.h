@@ -1,0 +1,23 @@
+// The local event loop of a synchronous wait (a retry pause, a request in flight). On the main
+// thread the windows keep painting and the launcher can still be closed, but no other click or
+// key reaches a control, so the operation that waits is never re-entered.
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+
+namespace ostra::platform {
+
+// Runs `loop` until it is told to quit or the launcher is asked to end (RequestTermination),
+// whichever comes first; returns at once when the end was asked before. On the main thread,
+// window closes and input meant for an object marked by LetInputThroughDuringWaits are
+// delivered, other user input is dropped; on other threads there is no user input to speak of.
+void RunWaitLoop(QEventLoop& loop);
+
+// Input for `object` or its children reaches them during waits: the close button.
+void LetInputThroughDuringWaits(QObject* object);
+
+// Ends every wait loop of the main thread (the termination request calls it).
+void EndWaitLoops();
+
+}  // namespace ostra::platform
