@@ -91,7 +91,7 @@ FormToken FormTextLexer::Next() {
         String(t);
         return t;
     }
-    if (QByteArrayView("=:[](){}<>,+").contains(c)) {
+    if (QByteArrayView("=:[](){}<>,+@").contains(c)) {
         t.kind = TokenKind::Symbol;
         t.text = QByteArray(1, c);
         Advance();
