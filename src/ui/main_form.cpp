@@ -9,6 +9,7 @@
 
 #include "core/client_app.h"
 #include "platform/trace.h"
+#include "ui/controls/labels.h"
 #include "ui/main_form_view.h"
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
@@ -57,6 +58,8 @@ void TMainForm::FormCreate(core::TuClientApp* app, const QByteArray& skinBlock) 
 
 namespace {
 
+const QString kSkinUnreadable = QStringLiteral("登录器皮肤无法读取，已换用内置皮肤");
+
 void CentreOnScreen(QWidget& w) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         w.move(screen->availableGeometry().center() - w.rect().center());
@@ -76,10 +79,16 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     setUpdatesEnabled(false);
     LoadReport = SkinBuildReport();
     LoadReport.error = error;
+    // A skin that cannot be read gives the built-in one: the window is always usable.
+    std::optional<FormObject> builtIn;
+    if (!tree)
+        builtIn = BuiltInSkinTree();
     try {
         CentreOnScreen(*this);
-        if (tree)
-            LoadReport = BuildSkin(*tree, *this);
+        if (tree || builtIn)
+            LoadReport = BuildSkin(tree ? *tree : *builtIn, *this);
+        if (builtIn)
+            LoadReport.error = error;
         CentreOnScreen(*this);
     } catch (const std::exception& e) {
         LoadReport.error = QString::fromUtf8(e.what());
@@ -94,6 +103,11 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     // The keyed surface is see-through; the layer underneath shows there.
     setAttribute(Qt::WA_TranslucentBackground, SurfaceKeyed());
     Bind();
+    if (builtIn) {
+        platform::Trace(QStringLiteral("skin: the built-in skin stands in for the operator's"));
+        for (TuInfLable* status : findChildren<TuInfLable*>())
+            status->setText(kSkinUnreadable);
+    }
     if (TSplashForm_Login_OstraVx* splash = Splash()) {
         splash->SetBounds(QRect(pos(), size()));
         move(splash->pos());

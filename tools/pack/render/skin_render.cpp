@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 #include <QPainter>
@@ -42,7 +43,8 @@ int RunSkinRender(const QStringList& args, Streams io) {
     auto file = ReadWholeFile(path, &error);
     if (!file)
         return fail(error);
-    const std::optional<ui::FormObject> tree = ui::SkinTreeFromFile(*file, &error);
+    const std::optional<ui::FormObject> tree =
+        ui::SkinTreeFromFile(*file, &error, QFileInfo(path).absolutePath());
     if (!tree)
         return fail(path + QStringLiteral(": ") + error);
 
@@ -50,6 +52,8 @@ int RunSkinRender(const QStringList& args, Streams io) {
     ui::TSplashForm_Login_OstraVx splash(nullptr, QString());
     auto* form = new ui::TMainForm(&splash, &display);
     form->LoadFromSkinTree(tree, QString(), false);
+    for (const QString& note : form->LoadReport.unknown)
+        io.err.write("warning: component skipped: " + note.toUtf8() + "\n");
     for (const QString& note : form->LoadReport.skipped)
         io.err.write("warning: property skipped: " + note.toUtf8() + "\n");
     if (!form->LoadReport.error.isEmpty())
