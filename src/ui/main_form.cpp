@@ -105,8 +105,7 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     Bind();
     if (builtIn) {
         platform::Trace(QStringLiteral("skin: the built-in skin stands in for the operator's"));
-        for (TuInfLable* status : findChildren<TuInfLable*>())
-            status->setText(kSkinUnreadable);
+        for (TuInfLable* status : findChildren<TuInfLable*>()) status->setText(kSkinUnreadable);
     }
     if (TSplashForm_Login_OstraVx* splash = Splash()) {
         splash->SetBounds(QRect(pos(), size()));

@@ -15,6 +15,7 @@
 #include "core/client_app.h"
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
+#include "form_stream/form_stream_writer.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/temp_dir.h"
@@ -27,7 +28,6 @@
 #include "ui/controls/std_controls.h"
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
-#include "form_stream/form_stream_writer.h"
 #include "ui/main_form.h"
 #include "ui/main_form_view.h"
 #include "ui/splash_form.h"
@@ -265,8 +265,7 @@ end
 TEST_F(MainFormTest, DamagedSkinGivesTheBuiltInSkinAndSaysSo) {
     const QByteArray good = SkinBlock(EveryClassTree());
     const QByteArray blocks[] = {
-        QByteArray(),
-        QByteArray("not enciphered at all"),
+        QByteArray(), QByteArray("not enciphered at all"),
         appendix::EncodeSkinData("TPF0 but not really a form"),
         good.left(good.size() / 2),  // truncated
     };

@@ -12,13 +12,13 @@ using namespace ostra::test;
 
 namespace {
 
-struct Run {
+struct CheckRun {
     int code;
     QString out;
     QString err;
 };
 
-Run Check(const QString& skin) {
+CheckRun Check(const QString& skin) {
     QProcess pack;
     pack.start(ProgramPath("ostra-pack"), {"skin", "check", skin});
     if (!pack.waitForFinished(60000))
@@ -32,9 +32,9 @@ Run Check(const QString& skin) {
 TEST(SkinCheckTest, TheDefaultSkinIsClean) {
     for (const QString& skin : {QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"),
                                 SourcePath("skins/default/skin.txt")}) {
-        const Run r = Check(skin);
-        EXPECT_EQ(r.code, 0) << skin.toStdString() << "\n" << r.out.toStdString()
-                             << r.err.toStdString();
+        const CheckRun r = Check(skin);
+        EXPECT_EQ(r.code, 0) << skin.toStdString() << "\n"
+                             << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
 }
@@ -79,7 +79,7 @@ TEST(SkinCheckTest, EachKindOfProblemHasItsLine) {
   end
 end
 )");
-    const Run r = Check(skin);
+    const CheckRun r = Check(skin);
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected = {
@@ -98,7 +98,8 @@ end
 
 TEST(SkinCheckTest, UnreadableSkins) {
     TempDir dir;
-    const Run cut = Check(dir.write("cut.bin", QByteArray("TPF0\x06TuForm\x01M\x04Left\x02", 19)));
+    const CheckRun cut =
+        Check(dir.write("cut.bin", QByteArray("TPF0\x06TuForm\x01M\x04Left\x02", 19)));
     EXPECT_EQ(cut.code, 1);
     EXPECT_TRUE(cut.out.startsWith("the skin cannot be read (damaged form stream at byte 19"))
         << cut.out.toStdString();
