@@ -9,6 +9,7 @@
 
 #include "pack/arguments.h"
 #include "pack/file_io.h"
+#include "pack/render/skin_render_forms.h"
 #include "ui/main_form.h"
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
@@ -33,7 +34,7 @@ int RunSkinRender(const QStringList& args, Streams io) {
     };
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return fail(QStringLiteral("this program was built without the windows"));
-    Arguments a(args, {"-o"});
+    Arguments a(args, {"-o", "--form"});
     if (!a.ok())
         return fail(a.error());
     if (a.positional().size() != 1 || !a.has("-o"))
@@ -62,6 +63,17 @@ int RunSkinRender(const QStringList& args, Streams io) {
     splash.show();
     form->show();
     QCoreApplication::processEvents();
+
+    // One of the launcher's dialogs over this window instead of the window itself.
+    if (a.has("--form")) {
+        const std::optional<QImage> dialog = RenderForm(a.value("--form"), form);
+        if (!dialog)
+            return fail(QStringLiteral("no form %1; the forms are %2")
+                            .arg(a.value("--form"), RenderableForms().join(QStringLiteral(", "))));
+        if (!dialog->save(a.value("-o"), "PNG"))
+            return fail(QStringLiteral("cannot write %1").arg(a.value("-o")));
+        return kExitOk;
+    }
 
     QImage shot(form->size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::transparent);
