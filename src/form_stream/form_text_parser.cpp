@@ -147,6 +147,8 @@ class TextParser {
                     v = FormValue::Boolean(tok_.IsWord("True"));
                 else if (tok_.IsWord("nil"))
                     v.tag = ValueTag::vaNil;
+                else if (tok_.text == "Nan")  // as the extended layout prints a NaN
+                    v = FormValue::Extended(std::numeric_limits<long double>::quiet_NaN());
                 else if (tok_.IsWord("Null") && inList)
                     Fail(QStringLiteral("Null cannot stand in a list"));
                 else if (tok_.IsWord("Null"))
@@ -191,6 +193,10 @@ class TextParser {
 
     FormValue Float() const {
         FormValue v;
+        if (tok_.text == "+Inf" || tok_.text == "-Inf")
+            return FormValue::Extended(tok_.text[0] == '-'
+                                           ? -std::numeric_limits<long double>::infinity()
+                                           : std::numeric_limits<long double>::infinity());
         switch (tok_.suffix) {
             case 's':
                 v.tag = ValueTag::vaSingle;

@@ -1,5 +1,6 @@
 #include "form_stream/form_text_printer.h"
 
+#include <cmath>
 #include <vector>
 
 #include "form_stream/form_number_text.h"
@@ -240,11 +241,15 @@ class TextPrinter {
             case ValueTag::vaDouble:
                 out_.append(FormatExtended(FromLongDouble(v.real)));
                 break;
+            // An infinity or NaN has no form of its own in these kinds; it reads back as an
+            // extended of the same value.
             case ValueTag::vaSingle:
-                out_.append(FormatShortest(float(v.real)) + 's');
+                out_.append(std::isfinite(v.real) ? FormatShortest(float(v.real)) + 's'
+                                                  : FormatExtended(FromLongDouble(v.real)));
                 break;
             case ValueTag::vaDate:
-                out_.append(FormatShortest(v.real) + 'd');
+                out_.append(std::isfinite(v.real) ? FormatShortest(v.real) + 'd'
+                                                  : FormatExtended(FromLongDouble(v.real)));
                 break;
             case ValueTag::vaCurrency:
                 out_.append(FormatCurrency(v.integer) + 'c');

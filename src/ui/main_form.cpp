@@ -97,6 +97,8 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     }
     if (!LoadReport.error.isEmpty())
         platform::Trace(QStringLiteral("skin: %1").arg(LoadReport.error));
+    for (const QString& note : LoadReport.unknown)
+        platform::Trace(QStringLiteral("skin component skipped: %1").arg(note));
     for (const QString& note : LoadReport.skipped)
         platform::Trace(QStringLiteral("skin property skipped: %1").arg(note));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
