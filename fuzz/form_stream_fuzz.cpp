@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto tree = ReadFormStream(*stream)) {
             WriteFormStream(*tree);
             PrintFormText(*tree);
+            // The form people edit reads back (pictures stay bytes: no files are written).
+            FormTextOptions readable;
+            readable.readable = true;
+            ParseFormText(PrintFormText(*tree, readable));
         }
     ParseFormText(bytes);
     return 0;

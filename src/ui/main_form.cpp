@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "ui/controls/labels.h"
 #include "ui/main_form_view.h"
+#include "ui/skin/skin_dialog_colours.h"
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
 
@@ -43,6 +44,9 @@ TMainForm::TMainForm(TSplashForm_Login_OstraVx* splash, platform::Display* displ
 TMainForm::~TMainForm() {
     if (app_ && &app_->View() == view_.get())
         app_->SetView(nullptr);
+    // The skin's colours for the dialogs go with the window that loaded them.
+    if (SkinLoaded)
+        SetDialogColours(DialogColours());
 }
 
 void TMainForm::FormCreate(core::TuClientApp* app, const QByteArray& skinBlock) {
@@ -105,6 +109,8 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     // The keyed surface is see-through; the layer underneath shows there.
     setAttribute(Qt::WA_TranslucentBackground, SurfaceKeyed());
     Bind();
+    // The dialogs, made after the skin, take its colours.
+    SetDialogColours(DialogColoursOfSkin(*this));
     if (builtIn) {
         platform::Trace(QStringLiteral("skin: the built-in skin stands in for the operator's"));
         for (TuInfLable* status : findChildren<TuInfLable*>()) status->setText(kSkinUnreadable);

@@ -74,3 +74,33 @@ TEST(SkinRenderTest, EachDialogRendersOverTheSkin) {
     EXPECT_EQ(Render({skin, "--form", "TNoSuchForm", "-o", dir.file("x.png")}, &err), 2);
     EXPECT_TRUE(err.contains("TFrmSetting")) << err.toStdString();
 }
+
+TEST(SkinRenderTest, DialogsTakeTheSkinsColours) {
+    TempDir dir;
+    // A light skin: the tree's background becomes the dialogs' surface.
+    const QString skin = dir.write("light.txt", R"(object MainForm: TuForm
+  object Tree: TuTreeView
+    Width = 100
+    Height = 100
+    Color = $00F0E8E0
+  end
+  object Id: TuIDEdit
+    Left = 110
+    Width = 100
+    Height = 24
+    Color = clWhite
+    Font.Color = $00402010
+  end
+end
+)");
+    const QString out = dir.file("setting.png");
+    QByteArray err;
+    ASSERT_EQ(Render({skin, "--form", "TFrmSetting", "-o", out}, &err), 0) << err.toStdString();
+    const QImage shot(out);
+    EXPECT_EQ(QColor(shot.pixel(2, shot.height() - 2)), QColor(0xE0, 0xE8, 0xF0));
+    // The default skin keeps the dialogs' own dark look.
+    ASSERT_EQ(Render({QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "--form",
+                      "TFrmSetting", "-o", out}),
+              0);
+    EXPECT_EQ(QColor(QImage(out).pixel(2, shot.height() - 2)), QColor(0x12, 0x1A, 0x2C));
+}
