@@ -5,12 +5,12 @@
 
 #include "form_print_to.h"
 
-#include "support/temp_dir.h"
 #include "form_stream/form_stream_reader.h"
 #include "form_stream/form_stream_writer.h"
 #include "form_stream/form_text_parser.h"
 #include "form_stream/form_text_printer.h"
 #include "form_stream/resource_header.h"
+#include "support/temp_dir.h"
 
 using namespace ostra::ui;
 
