@@ -70,8 +70,9 @@ class TextPrinter {
     bool Readable(const FormProperty& p) {
         const FormValue& v = p.value;
         const QByteArray last = p.name.mid(p.name.lastIndexOf('.') + 1);
-        if (v.IsInteger() && last.contains("Color") && v.integer >= 0 &&
-            v.integer <= 0xFFFFFFFFLL) {
+        const bool colour = last.endsWith("Color") || last.endsWith("ColorValue") ||
+                            last == "ColorFrom" || last == "ColorTo";
+        if (v.IsInteger() && colour && v.integer >= 0 && v.integer <= 0xFFFFFFFFLL) {
             out_.append(" = $" +
                         QByteArray::number(v.integer, 16).toUpper().rightJustified(8, '0') + '\n');
             return true;
