@@ -188,8 +188,8 @@ TEST_F(FreePascal, CompilesOurTextToTheSameValues) {
 // hexadecimal) is a stream Free Pascal reads as we do.
 TEST_F(FreePascal, ReadsWhatTheReadableFormCompilesTo) {
     OSTRA_NEED_FIXTURES("formstream");
-    for (const char* name :
-         {"01_main_form", "03_collections", "abbrevia_dgAbout", "glscene_FRColorEditor"}) {
+    for (const char* name : {"01_main_form", "03_collections", "06_numbers", "abbrevia_dgAbout",
+                             "glscene_FRColorEditor"}) {
         const QByteArray bin =
             ostra::test::ReadFile(ostra::test::FixtureDir(QStringLiteral("formstream")) + u'/' +
                                   QLatin1String(name) + ".bin");
