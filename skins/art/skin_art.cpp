@@ -1,8 +1,8 @@
 // ostra-skin-art: draws the default skin's pictures (no text in them: captions are drawn by the
-// controls) and writes the skin's text form with each "@PICTURE(name.png)" replaced by that
-// picture's data. Usage: ostra-skin-art TEMPLATE OUTDIR
+// controls) as PNG files into a folder; skins/default/art holds what it drew, and the skin's
+// text form takes them from there (Picture.Data = @'art/background.png').
+// Usage: ostra-skin-art OUTDIR
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <functional>
@@ -190,20 +189,6 @@ QImage Glyph(QSize size, State state, bool close) {
     });
 }
 
-QImage Round(QSize size, QColor colour, State state) {
-    return Draw(size, [&](QPainter& p, QSize s) {
-        QColor c = state == Hot ? colour.lighter(120) : state == Down ? colour.darker(120) : colour;
-        if (state == Disabled)
-            c = QColor(0x3C, 0x40, 0x48);
-        QRadialGradient g(QPointF(s.width() * 0.4, s.height() * 0.35), s.width() * 0.6);
-        g.setColorAt(0, c.lighter(140));
-        g.setColorAt(1, c);
-        p.setPen(QPen(c.darker(160), 1));
-        p.setBrush(g);
-        p.drawEllipse(QRectF(1, 1, s.width() - 2, s.height() - 2));
-    });
-}
-
 QImage Toggle(QSize size, bool on) {
     return Draw(size, [&](QPainter& p, QSize s) {
         // The switch sits at the left; the control's caption is drawn over the rest.
@@ -248,8 +233,6 @@ QMap<QString, QImage> Pictures() {
             Face({116, 30}, QColor(0x3E, 0x5C, 0x9A), QColor(0x1E, 0x2E, 0x58), s, 6);
         m["small" + suffix + ".png"] =
             Face({62, 22}, QColor(0x36, 0x4E, 0x84), QColor(0x1C, 0x2A, 0x50), s, 4);
-        m["qq" + suffix + ".png"] = Round({34, 34}, QColor(0x1E, 0x88, 0xE5), s);
-        m["wechat" + suffix + ".png"] = Round({34, 34}, QColor(0x2E, 0xA0, 0x44), s);
         m["kit" + suffix + ".png"] =
             Face({59, 30}, QColor(0x4C, 0xA0, 0x5A), QColor(0x22, 0x5C, 0x2C), s, 6);
         if (s != Disabled) {
@@ -263,34 +246,20 @@ QMap<QString, QImage> Pictures() {
     return m;
 }
 
-// The picture data of a PNG file as a skin stores it: class name, then the file.
-QByteArray FormBinary(const QByteArray& png, const QByteArray& indent) {
-    QByteArray data;
-    data.append(char(9)).append("TPngImage").append(png);
-    const QByteArray hex = data.toHex().toUpper();
-    QByteArray out = "{";
-    for (qsizetype i = 0; i < hex.size(); i += 64) out += "\n" + indent + "  " + hex.mid(i, 64);
-    return out + "}";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: ostra-skin-art TEMPLATE OUTDIR\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ostra-skin-art OUTDIR\n");
         return 2;
     }
-    QFile templ(QString::fromLocal8Bit(argv[1]));
-    if (!templ.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "ostra-skin-art: cannot read %s\n", argv[1]);
-        return 2;
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "ostra-skin-art: cannot make %s\n", argv[1]);
+        return 1;
     }
-    QString text = QString::fromUtf8(templ.readAll());
-    const QDir out(QString::fromLocal8Bit(argv[2]));
-    QDir().mkpath(out.path());
-    QMap<QString, QByteArray> files;
     const QMap<QString, QImage> pictures = Pictures();
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         const QString path = out.filePath(it.key());
@@ -298,31 +267,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ostra-skin-art: cannot write %s\n", qPrintable(path));
             return 1;
         }
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        files[it.key()] = f.readAll();
-    }
-    static const QRegularExpression marker(QStringLiteral("^( *)(.*)@PICTURE\\(([^)]+)\\)"),
-                                           QRegularExpression::MultilineOption);
-    QString result;
-    qsizetype last = 0;
-    for (auto m = marker.globalMatch(text); m.hasNext();) {
-        const auto match = m.next();
-        const QString name = match.captured(3);
-        if (!files.contains(name)) {
-            std::fprintf(stderr, "ostra-skin-art: no picture %s\n", qPrintable(name));
-            return 1;
-        }
-        result += text.mid(last, match.capturedStart() - last);
-        result += match.captured(1) + match.captured(2) +
-                  QString::fromLatin1(FormBinary(files[name], match.captured(1).toLatin1()));
-        last = match.capturedEnd();
-    }
-    result += text.mid(last);
-    QFile skin(out.filePath(QStringLiteral("skin.txt")));
-    if (!skin.open(QIODevice::WriteOnly) || skin.write(result.toUtf8()) < 0) {
-        std::fprintf(stderr, "ostra-skin-art: cannot write skin.txt\n");
-        return 1;
     }
     return 0;
 }

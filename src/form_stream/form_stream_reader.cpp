@@ -126,10 +126,11 @@ class StreamReader {
         Count(depth);
         FormValue v;
         const quint8 tag = Byte("a value tag");
-        if (tag == 0 || tag > kLastValueTag) {
+        // Tag 0 as a property's value is a Null variant; in lists it ends the list before
+        // a value is read.
+        if (tag > kLastValueTag) {
             --pos_;
-            Fail(tag == 0 ? QStringLiteral("an end-of-list marker where a value belongs")
-                          : QStringLiteral("unknown value tag %1").arg(tag));
+            Fail(QStringLiteral("unknown value tag %1").arg(tag));
         }
         v.tag = ValueTag(tag);
         switch (v.tag) {

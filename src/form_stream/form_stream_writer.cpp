@@ -110,11 +110,15 @@ class StreamWriter {
         WriteValue(p.value, depth);
     }
 
-    void WriteValue(const FormValue& v, int depth) {
+    void WriteValue(const FormValue& v, int depth, bool inList = false) {
         Check(depth);
         switch (v.tag) {
             case ValueTag::vaNull:
-                Fail(QStringLiteral("an end-of-list marker as a value"));
+                // Its tag is the end-of-list marker, so a list cannot hold it.
+                if (inList)
+                    Fail(QStringLiteral("a Null value inside a list"));
+                Tag(v.tag);
+                return;
             case ValueTag::vaInt8:
             case ValueTag::vaInt16:
             case ValueTag::vaInt32:
@@ -128,7 +132,7 @@ class StreamWriter {
         Tag(v.tag);
         switch (v.tag) {
             case ValueTag::vaList:
-                for (const FormValue& item : v.list) WriteValue(item, depth + 1);
+                for (const FormValue& item : v.list) WriteValue(item, depth + 1, true);
                 out_.append('\0');
                 break;
             case ValueTag::vaCurrency:

@@ -83,6 +83,13 @@ FormToken FormTextLexer::Next() {
         t.text = text_.mid(begin, pos_ - begin);
         return t;
     }
+    // The infinities as the extended layout prints them.
+    if ((c == '+' || c == '-') && text_.mid(pos_ + 1, 3) == "Inf" && !IsIdentChar(At(pos_ + 4))) {
+        t.kind = TokenKind::Float;
+        t.text = text_.mid(pos_, 4);
+        for (int i = 0; i < 4; ++i) Advance();
+        return t;
+    }
     if (IsDigit(c) || c == '$' || (c == '-' && IsDigit(At(pos_ + 1)))) {
         Number(t);
         return t;
@@ -91,7 +98,7 @@ FormToken FormTextLexer::Next() {
         String(t);
         return t;
     }
-    if (QByteArrayView("=:[](){}<>,+").contains(c)) {
+    if (QByteArrayView("=:[](){}<>,+@").contains(c)) {
         t.kind = TokenKind::Symbol;
         t.text = QByteArray(1, c);
         Advance();

@@ -1,15 +1,23 @@
 #include "form_stream/form_text_parser.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <limits>
 
 #include "form_stream/form_number_text.h"
+#include "form_stream/picture_data.h"
 
 namespace ostra::ui {
 namespace {
 
 class TextParser {
   public:
-    explicit TextParser(const QByteArray& text) : lexer_(text) { Step(); }
+    TextParser(const QByteArray& text, const FormParseOptions& options)
+        : lexer_(text), options_(options) {
+        Step();
+    }
 
     FormObject ParseRoot() {
         FormObject root = Object(0);
@@ -116,11 +124,11 @@ class TextParser {
         FormProperty p;
         p.name = Name("a property name");
         Expect('=');
-        p.value = Value(depth);
+        p.value = tok_.IsSymbol('@') ? PictureFile(p.name) : Value(depth);
         return p;
     }
 
-    FormValue Value(int depth) {
+    FormValue Value(int depth, bool inList = false) {
         Count(depth);
         FormValue v;
         switch (tok_.kind) {
@@ -139,6 +147,12 @@ class TextParser {
                     v = FormValue::Boolean(tok_.IsWord("True"));
                 else if (tok_.IsWord("nil"))
                     v.tag = ValueTag::vaNil;
+                else if (tok_.text == "Nan")  // as the extended layout prints a NaN
+                    v = FormValue::Extended(std::numeric_limits<long double>::quiet_NaN());
+                else if (tok_.IsWord("Null") && inList)
+                    Fail(QStringLiteral("Null cannot stand in a list"));
+                else if (tok_.IsWord("Null"))
+                    v.tag = ValueTag::vaNull;
                 else if (tok_.text.size() > 255)
                     Fail(QStringLiteral("identifier longer than 255 bytes"));
                 else
@@ -155,7 +169,7 @@ class TextParser {
         if (tok_.IsSymbol('(')) {
             v.tag = ValueTag::vaList;
             Step();
-            while (!tok_.IsSymbol(')')) v.list.push_back(Value(depth + 1));
+            while (!tok_.IsSymbol(')')) v.list.push_back(Value(depth + 1, true));
             Step();
             return v;
         }
@@ -179,6 +193,10 @@ class TextParser {
 
     FormValue Float() const {
         FormValue v;
+        if (tok_.text == "+Inf" || tok_.text == "-Inf")
+            return FormValue::Extended(tok_.text[0] == '-'
+                                           ? -std::numeric_limits<long double>::infinity()
+                                           : std::numeric_limits<long double>::infinity());
         switch (tok_.suffix) {
             case 's':
                 v.tag = ValueTag::vaSingle;
@@ -209,8 +227,62 @@ class TextParser {
             text += tok_.string;
             Step();
         }
-        return FormValue::Text(text);
+        return CompiledText(text);
     }
+
+    static FormValue CompiledText(const QString& text) {
+        for (QChar c : text)
+            if (c.unicode() > 0xFF)
+                return FormValue::Text(text);
+        FormValue v;
+        v.bytes = text.toLatin1();
+        v.tag = v.bytes.size() <= 255 ? ValueTag::vaString : ValueTag::vaLString;
+        return v;
+    }
+
+    // `@'path'`: the file's graphic stored as the property holds it.
+    FormValue PictureFile(const QByteArray& property) {
+        const int line = tok_.line, column = tok_.column;
+        auto fail = [&](const QString& message) -> FormValue {
+            throw FormTextError{line, column, message};
+        };
+        Step();
+        if (tok_.kind != TokenKind::String)
+            Fail(QStringLiteral("expected a file name in quotes after '@' but found %1")
+                     .arg(Describe()));
+        const QString path = tok_.string;
+        Step();
+        const std::optional<PictureHolder> holder = PictureHolderOf(property);
+        if (!holder)
+            fail(QStringLiteral("a file can only give a picture property (Name.Data)"));
+        if (options_.fileDir.isEmpty())
+            fail(
+                QStringLiteral("a picture file needs the text's folder: compile the text from "
+                               "its file"));
+        const QString clean = QDir::cleanPath(path);
+        if (path.isEmpty() || QDir::isAbsolutePath(path) || clean == u".." ||
+            clean.startsWith(QStringLiteral("../")) || path.contains(u'\\'))
+            fail(QStringLiteral("picture file '%1' must be a path inside the text's folder "
+                                "(forward slashes, no '..')")
+                     .arg(path));
+        QFile file(QDir(options_.fileDir).filePath(clean));
+        if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot read picture file '%1'").arg(path));
+        if (file.size() > kMaxPictureFile)
+            fail(QStringLiteral("picture file '%1' is larger than %2 MiB")
+                     .arg(path)
+                     .arg(kMaxPictureFile >> 20));
+        QString why;
+        FormValue v;
+        v.tag = ValueTag::vaBinary;
+        const std::optional<QByteArray> data = PropertyDataOfGraphic(*holder, file.readAll(), &why);
+        if (!data)
+            fail(QStringLiteral("picture file '%1': %2").arg(path, why));
+        v.bytes = *data;
+        return v;
+    }
+
+    static constexpr qint64 kMaxPictureFile = 64LL << 20;
 
     FormValue Set() {
         FormValue v;
@@ -255,15 +327,17 @@ class TextParser {
     }
 
     FormTextLexer lexer_;
+    const FormParseOptions& options_;
     FormToken tok_;
     qint64 nodes_ = 0;
 };
 
 }  // namespace
 
-std::optional<FormObject> ParseFormText(const QByteArray& text, FormTextError* error) {
+std::optional<FormObject> ParseFormText(const QByteArray& text, FormTextError* error,
+                                        const FormParseOptions& options) {
     try {
-        return TextParser(text).ParseRoot();
+        return TextParser(text, options).ParseRoot();
     } catch (const FormTextError& e) {
         if (error)
             *error = e;

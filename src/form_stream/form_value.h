@@ -15,7 +15,7 @@ namespace ostra::ui {
 
 // The value tags of the Windows toolkit's stream format (tag 20 UTF-8 text, tag 21 double).
 enum class ValueTag : quint8 {
-    vaNull = 0,  // ends a list; never a value
+    vaNull = 0,  // ends a list; as a property's value, a Null variant
     vaList = 1,
     vaInt8 = 2,
     vaInt16 = 3,

@@ -9,7 +9,9 @@
 
 #include "core/client_app.h"
 #include "platform/trace.h"
+#include "ui/controls/labels.h"
 #include "ui/main_form_view.h"
+#include "ui/skin/skin_dialog_colours.h"
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
 
@@ -42,6 +44,9 @@ TMainForm::TMainForm(TSplashForm_Login_OstraVx* splash, platform::Display* displ
 TMainForm::~TMainForm() {
     if (app_ && &app_->View() == view_.get())
         app_->SetView(nullptr);
+    // The skin's colours for the dialogs go with the window that loaded them.
+    if (SkinLoaded)
+        SetDialogColours(DialogColours());
 }
 
 void TMainForm::FormCreate(core::TuClientApp* app, const QByteArray& skinBlock) {
@@ -56,6 +61,8 @@ void TMainForm::FormCreate(core::TuClientApp* app, const QByteArray& skinBlock) 
 }
 
 namespace {
+
+const QString kSkinUnreadable = QStringLiteral("登录器皮肤无法读取，已换用内置皮肤");
 
 void CentreOnScreen(QWidget& w) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -76,10 +83,16 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     setUpdatesEnabled(false);
     LoadReport = SkinBuildReport();
     LoadReport.error = error;
+    // A skin that cannot be read gives the built-in one: the window is always usable.
+    std::optional<FormObject> builtIn;
+    if (!tree)
+        builtIn = BuiltInSkinTree();
     try {
         CentreOnScreen(*this);
-        if (tree)
-            LoadReport = BuildSkin(*tree, *this);
+        if (tree || builtIn)
+            LoadReport = BuildSkin(tree ? *tree : *builtIn, *this);
+        if (builtIn)
+            LoadReport.error = error;
         CentreOnScreen(*this);
     } catch (const std::exception& e) {
         LoadReport.error = QString::fromUtf8(e.what());
@@ -88,12 +101,20 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     }
     if (!LoadReport.error.isEmpty())
         platform::Trace(QStringLiteral("skin: %1").arg(LoadReport.error));
+    for (const QString& note : LoadReport.unknown)
+        platform::Trace(QStringLiteral("skin component skipped: %1").arg(note));
     for (const QString& note : LoadReport.skipped)
         platform::Trace(QStringLiteral("skin property skipped: %1").arg(note));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // The keyed surface is see-through; the layer underneath shows there.
     setAttribute(Qt::WA_TranslucentBackground, SurfaceKeyed());
     Bind();
+    // The dialogs, made after the skin, take its colours.
+    SetDialogColours(DialogColoursOfSkin(*this));
+    if (builtIn) {
+        platform::Trace(QStringLiteral("skin: the built-in skin stands in for the operator's"));
+        for (TuInfLable* status : findChildren<TuInfLable*>()) status->setText(kSkinUnreadable);
+    }
     if (TSplashForm_Login_OstraVx* splash = Splash()) {
         splash->SetBounds(QRect(pos(), size()));
         move(splash->pos());

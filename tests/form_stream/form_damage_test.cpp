@@ -78,7 +78,6 @@ TEST(FormDamage, BadTagsAndLengths) {
     } cases[] = {
         {"no signature", "TPF1\x05TForm\x00\x00\x00", "no TPF0 signature"},
         {"unknown tag", WithValue("\x16"), "unknown value tag 22"},
-        {"end marker as a value", WithValue(QByteArray(1, '\0')), "end-of-list marker"},
         {"item without a list", WithValue(QByteArray("\x0E\x02\x01\x09", 4)),
          "does not start with a list"},
         {"item order not an integer", WithValue(QByteArray("\x0E\x06\x01x\x01\x00\x00", 7)),
@@ -140,8 +139,10 @@ TEST(FormDamage, TreesTheFormatCannotHold) {
     };
     FormValue wideInt8 = FormValue::Integer(1);
     wideInt8.integer = 300;
-    FormValue endMarker;
-    endMarker.tag = ValueTag::vaNull;
+    FormValue nullInList;  // its tag would end the list
+    nullInList.tag = ValueTag::vaList;
+    nullInList.list.resize(1);
+    nullInList.list[0].tag = ValueTag::vaNull;
     FormValue emptySetName;
     emptySetName.tag = ValueTag::vaSet;
     emptySetName.names = {""};
@@ -164,7 +165,7 @@ TEST(FormDamage, TreesTheFormatCannotHold) {
         {longName, "longer than 255 bytes"},
         {strayPos, "child position without its flag"},
         {withValue(wideInt8), "does not fit its integer tag"},
-        {withValue(endMarker), "end-of-list marker"},
+        {withValue(nullInList), "Null value inside a list"},
         {withValue(emptySetName), "empty name in a set"},
         {withValue(wideOrder), "wider than 32 bits"},
         {withValue(longShort), "longer than 255 bytes"},

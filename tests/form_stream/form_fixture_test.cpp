@@ -5,12 +5,12 @@
 
 #include "form_print_to.h"
 
-#include "support/temp_dir.h"
 #include "form_stream/form_stream_reader.h"
 #include "form_stream/form_stream_writer.h"
 #include "form_stream/form_text_parser.h"
 #include "form_stream/form_text_printer.h"
 #include "form_stream/resource_header.h"
+#include "support/temp_dir.h"
 
 using namespace ostra::ui;
 
@@ -29,6 +29,34 @@ QByteArray Compile(const QByteArray& text) {
     return tree ? WriteFormStream(*tree).value_or(QByteArray()) : QByteArray();
 }
 
+// The tree as the text compiler makes it from a rendering: a UTF-8 or UTF-16 string whose codes
+// are all below 256 becomes an 8-bit string of those codes, as the platform's converter does.
+void AsCompiled(std::vector<FormProperty>& properties);
+
+void AsCompiled(FormValue& v) {
+    if (v.tag == ValueTag::vaUTF8String || v.tag == ValueTag::vaWString) {
+        const QString text = *v.AsText();
+        bool narrow = true;
+        for (QChar c : text) narrow = narrow && c.unicode() < 256;
+        if (narrow) {
+            v = FormValue();
+            v.bytes = text.toLatin1();
+            v.tag = v.bytes.size() <= 255 ? ValueTag::vaString : ValueTag::vaLString;
+        }
+    }
+    for (FormValue& item : v.list) AsCompiled(item);
+    for (FormCollectionItem& item : v.items) AsCompiled(item.properties);
+}
+
+void AsCompiled(std::vector<FormProperty>& properties) {
+    for (FormProperty& p : properties) AsCompiled(p.value);
+}
+
+void AsCompiled(FormObject& o) {
+    AsCompiled(o.properties);
+    for (FormObject& child : o.children) AsCompiled(child);
+}
+
 class FormFixture : public testing::TestWithParam<const char*> {};
 
 TEST_P(FormFixture, ReadsRendersAndWritesBack) {
@@ -40,8 +68,10 @@ TEST_P(FormFixture, ReadsRendersAndWritesBack) {
     ASSERT_TRUE(tree) << error.toStdString();
     EXPECT_EQ(PrintFormText(*tree).toStdString(), Fixture(name + ".expect.txt").toStdString());
     EXPECT_EQ(WriteFormStream(*tree), bin);  // the tree keeps every choice of the writer
-    // The rendering compiles back to the same stream.
-    EXPECT_EQ(Compile(Fixture(name + ".expect.txt")), bin);
+    // The rendering compiles back to the same stream, but for strings of codes below 256.
+    FormObject compiled = *tree;
+    AsCompiled(compiled);
+    EXPECT_EQ(Compile(Fixture(name + ".expect.txt")), WriteFormStream(compiled).value());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FormFixture,

@@ -2,6 +2,9 @@
 // the text -> stream -> text round trip.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "form_print_to.h"
 
 #include "form_stream/form_stream_reader.h"
@@ -87,6 +90,9 @@ TEST(FormText, SyntaxErrorsNameLineAndColumn) {
         {"object F: TForm\n  object C: T[x]\n  end\nend", 2, 15, "expected a whole number"},
         {"object F: TForm end end", 1, 21, "text after the final 'end'"},
         {"object F: TForm\n  A = " + QByteArray(300, '(') + "\nend", 2, 207, "nested deeper"},
+        {"object F: TForm\n  A = (1 Null)\nend", 2, 10, "Null cannot stand in a list"},
+        {"object F: TForm\n  A.Data = @'x.png'\nend", 2, 12, "needs the text's folder"},
+        {"object F: TForm\n  Caption = @'x.png'\nend", 2, 13, "only give a picture property"},
     };
     for (const auto& c : cases) {
         FormTextError error;
@@ -138,6 +144,52 @@ TEST(FormText, TextRoundTripsThroughTheStream) {
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, *tree);
     EXPECT_EQ(PrintFormText(*back).toStdString(), kCanonical);
+}
+
+// The readable form: characters in quotes, colours in hexadecimal, Null, and the values the
+// other forms have no text for coming back as extended floats of the same value.
+TEST(FormText, ReadableFormReadsBackToTheSameValues) {
+    FormObject root;
+    root.className = "TuForm";
+    root.name = "M";
+    auto add = [&](const char* name, FormValue v) { root.properties.push_back({name, v}); };
+    auto real = [](ValueTag tag, double d) {
+        FormValue v;
+        v.tag = tag;
+        v.real = d;
+        return v;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    add("Caption", FormValue::Text(QStringLiteral("开始游戏\t")));
+    add("Font.Color", FormValue::Integer(0x00D8E4E8));
+    add("Nothing", [] {
+        FormValue v;
+        v.tag = ValueTag::vaNull;
+        return v;
+    }());
+    add("Big", FormValue::Extended(std::numeric_limits<long double>::infinity()));
+    add("Small", real(ValueTag::vaSingle, -inf));
+    add("Odd", real(ValueTag::vaDate, std::numeric_limits<double>::quiet_NaN()));
+    FormTextOptions options;
+    options.readable = true;
+    const QByteArray text = PrintFormText(root, options);
+    EXPECT_NE(text.indexOf("Caption = '开始游戏'#9\n"), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf("Font.Color = $00D8E4E8\n"), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf("Nothing = Null\n"), -1) << text.toStdString();
+    FormTextError error;
+    auto back = ParseFormText(text, &error);
+    ASSERT_TRUE(back) << error.ToString().toStdString();
+    const auto& p = back->properties;
+    EXPECT_EQ(p[0].value.AsText(), QStringLiteral("开始游戏\t"));
+    EXPECT_EQ(p[1].value.AsInteger(), 0x00D8E4E8);
+    EXPECT_EQ(p[2].value.tag, ValueTag::vaNull);
+    EXPECT_EQ(p[3].value, root.properties[3].value);
+    EXPECT_EQ(*p[4].value.AsFloat(), -std::numeric_limits<long double>::infinity());
+    EXPECT_TRUE(std::isnan(*p[5].value.AsFloat()));
+    // The stream holds a Null property as its own tag.
+    auto bin = WriteFormStream(*back);
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(ReadFormStream(*bin), *back);
 }
 
 }  // namespace

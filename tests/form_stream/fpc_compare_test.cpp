@@ -10,9 +10,11 @@
 #include <random>
 
 #include "form_print_to.h"
-#include "support/temp_dir.h"
 #include "form_stream/form_stream_reader.h"
 #include "form_stream/form_stream_writer.h"
+#include "form_stream/form_text_parser.h"
+#include "form_stream/form_text_printer.h"
+#include "support/temp_dir.h"
 
 using namespace ostra::ui;
 
@@ -181,3 +183,25 @@ TEST_F(FreePascal, CompilesOurTextToTheSameValues) {
 }
 
 }  // namespace
+
+// What the text compiler makes of the readable form (characters in quotes, colours in
+// hexadecimal) is a stream Free Pascal reads as we do.
+TEST_F(FreePascal, ReadsWhatTheReadableFormCompilesTo) {
+    OSTRA_NEED_FIXTURES("formstream");
+    for (const char* name : {"01_main_form", "03_collections", "06_numbers", "abbrevia_dgAbout",
+                             "glscene_FRColorEditor"}) {
+        const QByteArray bin =
+            ostra::test::ReadFile(ostra::test::FixtureDir(QStringLiteral("formstream")) + u'/' +
+                                  QLatin1String(name) + ".bin");
+        auto tree = ReadFormStream(bin);
+        ASSERT_TRUE(tree) << name;
+        FormTextOptions readable;
+        readable.readable = true;
+        auto compiled = ParseFormText(PrintFormText(*tree, readable));
+        ASSERT_TRUE(compiled) << name;
+        auto ours = WriteFormStream(*compiled);
+        ASSERT_TRUE(ours) << name;
+        EXPECT_EQ(Convert("b2t", *ours).toStdString(), PrintFormText(*compiled).toStdString())
+            << name;
+    }
+}

@@ -21,7 +21,7 @@ PackRun Skin(const QStringList& args) {
 }
 
 constexpr char kSkin[] = R"(object MainForm: TuForm
-  Caption = #26381#21153#22120
+  Caption = '服务器'
   Font.Style = [fsBold]
   object Start: TuStartBtton
     Left = 24
@@ -63,7 +63,7 @@ TEST(PackSkin, AnsiTextIsShownAsTheLauncherReadsIt) {
         27);
     PackRun d = Skin({"decompile", dir.write("old.bin", stream)});
     ASSERT_EQ(d.code, 0) << d.err.toStdString();
-    EXPECT_EQ(d.out, "object M: TuForm\n  Caption = #20013\nend\n");
+    EXPECT_EQ(d.out, "object M: TuForm\n  Caption = '中'\nend\n");
 }
 
 TEST(PackSkin, FaultsExitWithTwoAndWriteNothing) {

@@ -265,16 +265,20 @@ end
     EXPECT_TRUE(test::WaitFor([&] { return app_->ServerInfo().FServerList.Count() == 3; }));
 }
 
-TEST_F(MainFormTest, DamagedSkinGivesAnEmptyBorderlessWindowThatWorks) {
+TEST_F(MainFormTest, DamagedSkinGivesTheBuiltInSkinAndSaysSo) {
+    const QByteArray good = SkinBlock(EveryClassTree());
     const QByteArray blocks[] = {
-        QByteArray(),
-        QByteArray("not enciphered at all"),
+        QByteArray(), QByteArray("not enciphered at all"),
         appendix::EncodeSkinData("TPF0 but not really a form"),
+        good.left(good.size() / 2),  // truncated
     };
     for (const QByteArray& block : blocks) {
         ui::TMainForm& form = Create(block);
         EXPECT_FALSE(form.LoadReport.error.isEmpty());
-        EXPECT_TRUE(form.Components().isEmpty());
+        // The default skin stands in: a usable window with the server tree and the edits.
+        EXPECT_TRUE(form.TreeView && form.EditID && form.EditPW && form.FTuInfLable);
+        EXPECT_TRUE(form.View().HasButton(core::ViewButton::Start));
+        EXPECT_EQ(form.FTuInfLable->text(), QStringLiteral("登录器皮肤无法读取，已换用内置皮肤"));
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(form.size(), QSize(867, 461));
@@ -283,23 +287,28 @@ TEST_F(MainFormTest, DamagedSkinGivesAnEmptyBorderlessWindowThatWorks) {
     }
 }
 
-TEST_F(MainFormTest, ReadingStopsAtAnUnknownClassAndKeepsWhatCameBefore) {
+TEST_F(MainFormTest, AnUnknownClassIsSkippedWithItsChildrenAndTheRestLoads) {
     const char* text = R"(object MainForm: TMainForm
   object Status: TuInfLable
     Caption = 'x'
     NoSuchProperty = 5
   end
   object Odd: TSomethingElse
+    object Inside: TuStartBtton
+    end
   end
   object Tree: TuTreeView
   end
 end
 )";
     ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
-    EXPECT_TRUE(form.LoadReport.error.contains("TSomethingElse"));
+    EXPECT_TRUE(form.LoadReport.error.isEmpty());
+    ASSERT_EQ(form.LoadReport.unknown.size(), 1);
+    EXPECT_TRUE(form.LoadReport.unknown[0].contains("TSomethingElse"));
     EXPECT_EQ(form.LoadReport.skipped.size(), 1);
     EXPECT_TRUE(form.FTuInfLable);
-    EXPECT_FALSE(form.TreeView);
+    EXPECT_TRUE(form.TreeView);
+    EXPECT_FALSE(form.findChild<QWidget*>("Inside"));
 }
 
 TEST_F(MainFormTest, ImagesStayOnTheWindowOfA16BitDisplay) {

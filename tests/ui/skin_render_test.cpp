@@ -1,5 +1,5 @@
-// ostra-pack skin render: text and compiled skins become a PNG of the window's size; what
-// cannot be read is refused with the usage exit code.
+// ostra-pack skin render: text and compiled skins become a PNG of the window's size, each dialog a
+// PNG of its own; what cannot be read is refused with the usage exit code.
 #include <QImage>
 #include <QProcess>
 
@@ -53,4 +53,54 @@ TEST(SkinRenderTest, UnreadableSkinsAreRefused) {
     EXPECT_TRUE(err.contains("line")) << err.toStdString();
     EXPECT_EQ(Render({dir.file("missing.txt"), "-o", dir.file("x.png")}), 2);
     EXPECT_EQ(Render({bad}), 2);
+}
+
+TEST(SkinRenderTest, EachDialogRendersOverTheSkin) {
+    TempDir dir;
+    const QString skin = QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin");
+    for (const char* form : {"TFrmSetting", "TFrmNewAccount", "TFrmPhoneRegAccount",
+                             "TFRMChangePWD", "TfrmGetBackPwd"}) {
+        SCOPED_TRACE(form);
+        const QString out = dir.file(QLatin1String(form) + ".png");
+        QByteArray err;
+        ASSERT_EQ(Render({skin, "--form", form, "-o", out}, &err), 0) << err.toStdString();
+        const QImage shot(out);
+        EXPECT_GT(shot.width(), 150);
+        EXPECT_GT(shot.height(), 100);
+        // A dialog is opaque everywhere, unlike the skinned window's corners.
+        EXPECT_EQ(shot.pixelColor(1, 1).alpha(), 255);
+    }
+    QByteArray err;
+    EXPECT_EQ(Render({skin, "--form", "TNoSuchForm", "-o", dir.file("x.png")}, &err), 2);
+    EXPECT_TRUE(err.contains("TFrmSetting")) << err.toStdString();
+}
+
+TEST(SkinRenderTest, DialogsTakeTheSkinsColours) {
+    TempDir dir;
+    // A light skin: the tree's background becomes the dialogs' surface.
+    const QString skin = dir.write("light.txt", R"(object MainForm: TuForm
+  object Tree: TuTreeView
+    Width = 100
+    Height = 100
+    Color = $00F0E8E0
+  end
+  object Id: TuIDEdit
+    Left = 110
+    Width = 100
+    Height = 24
+    Color = clWhite
+    Font.Color = $00402010
+  end
+end
+)");
+    const QString out = dir.file("setting.png");
+    QByteArray err;
+    ASSERT_EQ(Render({skin, "--form", "TFrmSetting", "-o", out}, &err), 0) << err.toStdString();
+    const QImage shot(out);
+    EXPECT_EQ(QColor(shot.pixel(2, shot.height() - 2)), QColor(0xE0, 0xE8, 0xF0));
+    // The default skin keeps the dialogs' own dark look.
+    ASSERT_EQ(Render({QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "--form",
+                      "TFrmSetting", "-o", out}),
+              0);
+    EXPECT_EQ(QColor(QImage(out).pixel(2, shot.height() - 2)), QColor(0x12, 0x1A, 0x2C));
 }

@@ -12,6 +12,7 @@
 #ifdef OSTRA_PACK_RENDER
 #include <QApplication>
 
+#include "pack/render/skin_check_command.h"
 #include "pack/render/skin_render.h"
 #include "ui/web_engine_setup.h"
 #endif
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
 #ifdef OSTRA_PACK_RENDER
     ostra::pack::SetSkinRenderer(&ostra::pack::RunSkinRender);
-    if (argc >= 3 && qstrcmp(argv[1], "skin") == 0 && qstrcmp(argv[2], "render") == 0) {
-        // A preview needs no display.
+    ostra::pack::SetSkinChecker(&ostra::pack::RunSkinCheck);
+    if (argc >= 3 && qstrcmp(argv[1], "skin") == 0 &&
+        (qstrcmp(argv[2], "render") == 0 || qstrcmp(argv[2], "check") == 0)) {
+        // A preview and a check build the windows offscreen; neither needs a display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ostra::ui::PrepareWebEngine();
         app = std::make_unique<QApplication>(argc, argv);

@@ -38,5 +38,7 @@ int RunSkin(const QStringList& args, Streams io);
 // hands the command in here.
 using SkinRenderer = int (*)(const QStringList& args, Streams io);
 void SetSkinRenderer(SkinRenderer renderer);
+// "skin check" builds the skin as the launcher does, so it needs the windows too.
+void SetSkinChecker(SkinRenderer checker);
 
 }  // namespace ostra::pack

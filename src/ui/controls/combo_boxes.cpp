@@ -27,12 +27,14 @@ bool SkinComboBox::ApplySkinProperty(const QByteArray& name, const FormValue& va
         }
         clear();
         addItems(items);
+        setCurrentIndex(itemIndex_);
         return true;
     }
     if (name == "ItemIndex") {
         auto i = IntValue(value);
         if (!i)
             return false;
+        itemIndex_ = *i;
         setCurrentIndex(*i);
         return true;
     }

@@ -21,6 +21,9 @@ class SkinComboBox : public QComboBox, public SkinControl {
 
     std::function<void(int)> OnChange;
     bool Ctl3D = true;
+
+  private:
+    int itemIndex_ = -1;  // ItemIndex comes before Items.Strings in the toolkit's streams
 };
 
 class TuServerCombobox : public SkinComboBox {

@@ -4,37 +4,12 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include "form_stream/picture_data.h"
+
 namespace ostra::ui {
 
-namespace {
-
-QByteArray FormatOf(const QByteArray& bytes) {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (bytes.startsWith("BM"))
-        return "bmp";
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return "jpeg";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "gif";
-    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)))
-        return "ico";
-    return {};
-}
-
-// The graphic's bytes behind the class name: some classes put their size first.
-QByteArray GraphicBytes(const QByteArray& payload) {
-    if (payload.size() >= 4) {
-        const quint32 size = qFromLittleEndian<quint32>(payload.constData());
-        if (size == quint32(payload.size() - 4) && !FormatOf(payload.mid(4)).isEmpty())
-            return payload.mid(4);
-    }
-    return payload;
-}
-
-}  // namespace
-
-std::optional<TPicture> PictureFromData(const QByteArray& data, QString* error) {
+std::optional<TPicture> PictureFromData(const QByteArray& data, QString* error,
+                                        PictureHolder holder) {
     auto fail = [&](const QString& why) -> std::optional<TPicture> {
         if (error)
             *error = why;
@@ -43,14 +18,16 @@ std::optional<TPicture> PictureFromData(const QByteArray& data, QString* error) 
     TPicture picture;
     if (data.isEmpty())
         return picture;
-    const int nameLength = quint8(data[0]);
-    if (nameLength == 0 || 1 + nameLength > data.size())
-        return fail(QStringLiteral("picture data without a graphic class name"));
-    picture.graphicClass = data.mid(1, nameLength);
-    picture.graphic = GraphicBytes(data.mid(1 + nameLength));
+    const std::optional<StoredGraphic> stored = GraphicOfPropertyData(holder, data);
+    if (!stored)
+        return fail(holder == PictureHolder::Picture
+                        ? QStringLiteral("picture data without a graphic class name")
+                        : QStringLiteral("bitmap data without its size"));
+    picture.graphicClass = stored->graphicClass;
+    picture.graphic = stored->graphic;
     if (picture.graphic.isEmpty())
         return picture;  // a graphic object with nothing in it
-    picture.format = FormatOf(picture.graphic);
+    picture.format = stored->format;
     if (picture.format.isEmpty())
         return fail(QStringLiteral("picture of class %1 is in no format that loads (PNG, BMP, "
                                    "JPEG, GIF, ICO)")
@@ -74,23 +51,7 @@ std::optional<TPicture> PictureFromData(const QByteArray& data, QString* error) 
 }
 
 std::optional<QByteArray> PictureDataOfFile(const QByteArray& file, QString* error) {
-    static const QHash<QByteArray, QByteArray> classes{
-        {"png", "TPngImage"}, {"bmp", "TBitmap"}, {"jpeg", "TJPEGImage"}, {"gif", "TGIFImage"}};
-    const QByteArray format = FormatOf(file);
-    if (!classes.contains(format)) {
-        if (error)
-            *error = QStringLiteral("not a PNG, BMP, JPEG or GIF file");
-        return std::nullopt;
-    }
-    const QByteArray name = classes.value(format);
-    QByteArray data;
-    data.append(char(name.size())).append(name);
-    if (format == "bmp" || format == "jpeg") {
-        char size[4];
-        qToLittleEndian<quint32>(quint32(file.size()), size);
-        data.append(size, 4);
-    }
-    return data.append(file);
+    return PropertyDataOfGraphic(PictureHolder::Picture, file, error);
 }
 
 }  // namespace ostra::ui

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "form_stream/picture_data.h"
+
 namespace ostra::ui {
 
 struct TPicture {
@@ -23,9 +25,12 @@ struct TPicture {
 
 // The picture in the "Picture.Data" bytes of a skin. Empty data is an empty picture; damaged
 // or unknown data gives nothing and `error` says why.
-std::optional<TPicture> PictureFromData(const QByteArray& data, QString* error = nullptr);
+// A bitmap property ("Glyph.Data") holds a bitmap without the class name.
+std::optional<TPicture> PictureFromData(const QByteArray& data, QString* error = nullptr,
+                                        PictureHolder holder = PictureHolder::Picture);
 
-// The "Picture.Data" bytes for a graphic file (PNG, BMP, JPEG or GIF), as the toolkit writes them.
+// The "Picture.Data" bytes for a graphic file (PNG, BMP, JPEG, GIF or ICO), as the toolkit writes
+// them.
 std::optional<QByteArray> PictureDataOfFile(const QByteArray& file, QString* error = nullptr);
 
 }  // namespace ostra::ui

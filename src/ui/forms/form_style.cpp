@@ -15,26 +15,53 @@ namespace ostra::ui {
 
 namespace {
 
-// The default skin's colours.
-const QColor kSurface(0x12, 0x1A, 0x2C);
-const QColor kField(0x0B, 0x11, 0x20);
-const QColor kBorder(0x2E, 0x3A, 0x5C);
-const QColor kText(0xE8, 0xE4, 0xD8);
-const QColor kMuted(0x7D, 0x86, 0x9C);
+DialogColours& Current() {
+    static DialogColours colours;
+    return colours;
+}
+
 const QColor kGold(0xD4, 0xAF, 0x37);
 const QColor kOnGold(0x2A, 0x1A, 0x00);
+
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// A sheet with its colour names ("@surface@", ...) filled in from `c`.
+QString Sheet(const char* sheet, const DialogColours& c) {
+    QString s = QString::fromLatin1(sheet);
+    const std::pair<const char*, QColor> names[] = {
+        {"@field@", c.field},
+        {"@border@", c.border},
+        {"@text@", c.text},
+        {"@muted@", c.muted},
+        {"@buttonTop@", c.buttonTop},
+        {"@buttonBottom@", c.buttonBottom},
+        {"@buttonBorder@", c.buttonBorder},
+        {"@pressed@", c.pressed},
+        {"@disabled@", c.disabled},
+        {"@disabledText@", c.disabledText},
+        {"@tabSelected@", c.tabSelected},
+        {"@softText@", c.softText},
+    };
+    for (const auto& [name, colour] : names)
+        s.replace(QLatin1String(name), colour.name(QColor::HexRgb).toUpper());
+    return s;
+}
 
 // Buttons and fields are drawn by this sheet, set on each of them: a sheet on the dialog itself
 // would take the palette away from the labels, check boxes and lists, which the style draws in
 // the palette's colours.
 const char kButtonSheet[] = R"(
 QPushButton {
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #24304C, stop:1 #182238);
-  color: #E8E4D8; border: 1px solid #46557A; border-radius: 3px;
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @buttonTop@, stop:1 @buttonBottom@);
+  color: @text@; border: 1px solid @buttonBorder@; border-radius: 3px;
   padding: 3px 14px; min-width: 48px; min-height: 18px;
 }
 QPushButton:hover { border-color: #D4AF37; }
-QPushButton:pressed { background: #101828; }
+QPushButton:pressed { background: @pressed@; }
 QPushButton:default {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E6C65A, stop:1 #C8961E);
   color: #2A1A00; border: 1px solid #8A6A12; font-weight: bold;
@@ -42,30 +69,57 @@ QPushButton:default {
 QPushButton:default:hover { border-color: #F4DE8C; }
 QPushButton:default:pressed { background: #B8861A; }
 QPushButton:disabled, QPushButton:default:disabled {
-  background: #161E30; color: #5E6780; border-color: #2E3A5C; font-weight: normal;
+  background: @disabled@; color: @disabledText@; border-color: @border@; font-weight: normal;
 }
 )";
 const char kEditSheet[] = R"(
 QLineEdit {
-  background: #0B1120; color: #E8E4D8; border: 1px solid #2E3A5C; border-radius: 3px;
+  background: @field@; color: @text@; border: 1px solid @border@; border-radius: 3px;
   padding: 1px 5px; min-height: 20px; selection-background-color: #D4AF37;
   selection-color: #2A1A00; lineedit-password-character: 42;
 }
 QLineEdit:focus { border-color: #D4AF37; }
-QLineEdit:read-only { color: #B8BCC8; }
-QLineEdit:disabled { color: #7D869C; }
+QLineEdit:read-only { color: @softText@; }
+QLineEdit:disabled { color: @muted@; }
 )";
 const char kTabSheet[] = R"(
 QTabBar::tab {
-  background: #182238; color: #B8BCC8; border: 1px solid #2E3A5C; border-bottom: none;
+  background: @buttonBottom@; color: @softText@; border: 1px solid @border@; border-bottom: none;
   padding: 4px 14px; border-top-left-radius: 3px; border-top-right-radius: 3px;
 }
-QTabBar::tab:selected { background: #29334A; color: #D4AF37; }
+QTabBar::tab:selected { background: @tabSelected@; color: #D4AF37; }
 )";
 
 }  // namespace
 
+DialogColours DialogColours::From(const QColor& surface, const QColor& field, const QColor& text) {
+    DialogColours c;
+    c.surface = surface;
+    c.field = field;
+    c.text = text;
+    c.border = Mix(surface, text, 0.15);
+    c.muted = Mix(surface, text, 0.45);
+    c.buttonTop = Mix(surface, text, 0.08);
+    c.buttonBottom = Mix(surface, text, 0.03);
+    c.buttonBorder = Mix(surface, text, 0.28);
+    c.pressed = Mix(surface, field, 0.5);
+    c.disabled = Mix(surface, field, 0.3);
+    c.disabledText = Mix(surface, text, 0.35);
+    c.tabSelected = Mix(surface, text, 0.1);
+    c.softText = Mix(surface, text, 0.75);
+    c.checkFrame = Mix(surface, text, 0.6);
+    c.checkBase = Mix(surface, text, 0.05);
+    return c;
+}
+
+void SetDialogColours(const DialogColours& colours) {
+    Current() = colours;
+}
+
 void StyleDialog(QWidget& dialog) {
+    const DialogColours& c = Current();
+    const QColor &kSurface = c.surface, &kField = c.field, &kBorder = c.border, &kText = c.text,
+                 &kMuted = c.muted;
     QPalette p = dialog.palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool off = group == QPalette::Disabled;
@@ -95,18 +149,16 @@ void StyleDialog(QWidget& dialog) {
     font.setPixelSize(12);
     dialog.setFont(font);
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
-        b->setStyleSheet(QString::fromLatin1(kButtonSheet));
-    for (QLineEdit* e : dialog.findChildren<QLineEdit*>())
-        e->setStyleSheet(QString::fromLatin1(kEditSheet));
-    for (QTabBar* t : dialog.findChildren<QTabBar*>())
-        t->setStyleSheet(QString::fromLatin1(kTabSheet));
+        b->setStyleSheet(Sheet(kButtonSheet, c));
+    for (QLineEdit* e : dialog.findChildren<QLineEdit*>()) e->setStyleSheet(Sheet(kEditSheet, c));
+    for (QTabBar* t : dialog.findChildren<QTabBar*>()) t->setStyleSheet(Sheet(kTabSheet, c));
     // The style outlines a check box's square in a shade of the surface: a lighter surface
     // keeps the square visible on the dark one.
-    for (QCheckBox* c : dialog.findChildren<QCheckBox*>()) {
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
         QPalette cp = p;
-        cp.setColor(QPalette::Window, QColor(0x9A, 0xA3, 0xB8));
-        cp.setColor(QPalette::Base, QColor(0x1C, 0x27, 0x40));
-        c->setPalette(cp);
+        cp.setColor(QPalette::Window, c.checkFrame);
+        cp.setColor(QPalette::Base, c.checkBase);
+        box->setPalette(cp);
     }
     // Group titles in the skin's gold.
     for (QGroupBox* g : dialog.findChildren<QGroupBox*>()) {

@@ -9,6 +9,7 @@
 #include "ui/controls/labels.h"
 #include "ui/controls/progress_bars.h"
 #include "ui/controls/std_controls.h"
+#include "ui/controls/std_stand_ins.h"
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
 
@@ -61,10 +62,28 @@ constexpr Registration kLauncherClasses[] = {
 };
 
 constexpr Registration kStandardClasses[] = {
-    {"TPanel", &Make<SkinPanel>}, {"TLabel", &Make<SkinLabel>},
-    {"TImage", &Make<SkinImage>}, {"TButton", &Make<SkinPushButton>},
-    {"TEdit", &Make<SkinEdit>},   {"TCheckBox", &Make<SkinCheckBox>},
+    {"TPanel", &Make<SkinPanel>},
+    {"TLabel", &Make<SkinLabel>},
+    {"TStaticText", &Make<SkinLabel>},
+    {"TImage", &Make<SkinImage>},
+    {"TButton", &Make<SkinPushButton>},
+    {"TEdit", &Make<SkinEdit>},
+    {"TCheckBox", &Make<SkinCheckBox>},
+    {"TBevel", &Make<SkinBevel>},
+    {"TShape", &Make<SkinShape>},
+    {"TGroupBox", &Make<SkinGroupBox>},
+    {"TScrollBox", &Make<SkinScrollBox>},
+    {"TMemo", &Make<SkinMemo>},
+    {"TListBox", &Make<SkinListBox>},
+    {"TComboBox", &Make<SkinComboBox>},
+    {"TRadioButton", &Make<SkinRadioButton>},
+    {"TSpeedButton", &Make<SkinSpeedButton>},
+    {"TBitBtn", &Make<SkinBitBtn>},
 };
+
+// Components without a window: nothing of them shows, so they and their properties are passed
+// over without a note.
+constexpr const char* kNonVisualClasses[] = {"TTimer"};
 
 const QHash<QByteArray, Factory>& Factories() {
     static const QHash<QByteArray, Factory> factories = [] {
@@ -87,6 +106,13 @@ QWidget* CreateSkinComponent(const QByteArray& className, QWidget* parent) {
     if (parent && w->isWindow())
         w->setWindowFlags(Qt::Widget);
     return w;
+}
+
+bool IsNonVisualSkinClass(const QByteArray& className) {
+    for (const char* name : kNonVisualClasses)
+        if (className == name)
+            return true;
+    return false;
 }
 
 const QList<QByteArray>& LauncherControlClasses() {

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include "form_stream/picture_data.h"
 #include "ui/controls/forms.h"
+#include "ui/controls/picture.h"
 #include "ui/skin/component_registry.h"
 #include "ui/skin/skin_control.h"
 
@@ -19,35 +21,55 @@ class Builder {
             if (control.ApplySkinProperty(p.name, p.value) ||
                 ApplyCommonProperty(control, p.name, p.value))
                 continue;
-            report_.skipped << QStringLiteral("%1.%2: not a property of %3 with such a value")
+            report_.skipped << QStringLiteral("%1.%2: %3")
                                    .arg(QString::fromLatin1(object.name),
-                                        QString::fromLatin1(p.name),
-                                        QString::fromLatin1(object.className));
+                                        QString::fromLatin1(p.name), WhySkipped(object, p));
         }
     }
 
-    // False when reading stops.
-    bool CreateChildren(const FormObject& object, QWidget* parent) {
+    static QString WhySkipped(const FormObject& object, const FormProperty& p) {
+        const auto holder = PictureHolderOf(p.name);
+        QString why;
+        if (holder && p.value.tag == ValueTag::vaBinary &&
+            !PictureFromData(p.value.bytes, &why, *holder))
+            return QStringLiteral("the picture does not load: %1").arg(why);
+        return QStringLiteral("not a property of %1 with such a value")
+            .arg(QString::fromLatin1(object.className));
+    }
+
+    static int Count(const FormObject& object) {
+        int n = 0;
+        for (const FormObject& child : object.children) n += 1 + Count(child);
+        return n;
+    }
+
+    void CreateChildren(const FormObject& object, QWidget* parent) {
         for (const FormObject& child : object.children) {
+            if (IsNonVisualSkinClass(child.className))
+                continue;
             QWidget* w = CreateSkinComponent(child.className, parent);
             if (!w) {
-                report_.error =
-                    QStringLiteral("class %1 not found (component %2)")
-                        .arg(QString::fromLatin1(child.className), QString::fromLatin1(child.name));
-                return false;
+                const int inside = Count(child);
+                report_.unknown << QStringLiteral("%1: class %2 is not known; it is skipped%3")
+                                       .arg(QString::fromLatin1(child.name),
+                                            QString::fromLatin1(child.className),
+                                            inside == 1
+                                                ? QStringLiteral(" with the component inside it")
+                                            : inside > 1 ? QStringLiteral(" with the %1 components "
+                                                                          "inside it")
+                                                               .arg(inside)
+                                                         : QString());
+                continue;
             }
             w->setObjectName(QString::fromLatin1(child.name));
             SkinControl* control = AsSkinControl(w);
             form_.Components() << w;
             ++report_.created;
             ApplyProperties(*control, child);
-            const bool goOn = CreateChildren(child, w);
+            CreateChildren(child, w);
             control->SkinLoaded();
-            if (!goOn)
-                return false;
         }
         AlignChildren(parent);
-        return true;
     }
 
     // The toolkit's Align: top, bottom, left and right strips in creation order, then the

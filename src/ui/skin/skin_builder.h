@@ -1,7 +1,8 @@
 // Creates the controls of a component tree on a form: the root's properties go to the form,
 // each child becomes a control of its class with its properties, in stream order. A property
-// that cannot be applied is skipped and noted; a class that is not registered stops the
-// reading, and the controls created before it stay, as the toolkit's reader leaves them.
+// that cannot be applied is skipped and noted; an object of a class that is not registered is
+// skipped with its children and noted, and the rest of the skin still loads. The notes are the
+// one list of what the launcher does not apply: the skin check reports exactly these.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,7 @@ class TuCustomForm;
 
 struct SkinBuildReport {
     QStringList skipped;  // "Component.Property: why", one per property not applied
+    QStringList unknown;  // "Component: class TX is not known ...", one per object skipped
     QString error;        // what stopped the reading; empty when the whole tree was read
     int created = 0;      // controls created
 };

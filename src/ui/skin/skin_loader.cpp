@@ -1,11 +1,13 @@
 #include "ui/skin/skin_loader.h"
 
+#include <QFile>
+
 #include "appendix/exe_appendix.h"
 #include "appendix/skin_data.h"
-#include "platform/trace.h"
 #include "form_stream/form_stream_reader.h"
 #include "form_stream/form_text_parser.h"
 #include "form_stream/resource_header.h"
+#include "platform/trace.h"
 
 namespace ostra::ui {
 
@@ -45,7 +47,8 @@ SkinBuildReport DecodeSkin(TuCustomForm& form, const QByteArray& skinBlock) {
     return BuildSkin(*tree, form);
 }
 
-std::optional<FormObject> SkinTreeFromFile(const QByteArray& file, QString* error) {
+std::optional<FormObject> SkinTreeFromFile(const QByteArray& file, QString* error,
+                                           const QString& textDir) {
     if (file.startsWith(kFormSignature) || file.startsWith("\xFF\x0A\x00")) {
         const auto stream = FormStreamFromFile(file, error);
         return stream ? ReadFormStream(*stream, error) : std::nullopt;
@@ -54,12 +57,26 @@ std::optional<FormObject> SkinTreeFromFile(const QByteArray& file, QString* erro
     const QByteArray head = text.left(64).trimmed().toLower();
     if (head.startsWith("object") || head.startsWith("inherited") || head.startsWith("inline")) {
         FormTextError syntax;
-        auto tree = ParseFormText(text, &syntax);
+        FormParseOptions options;
+        options.fileDir = textDir;
+        auto tree = ParseFormText(text, &syntax, options);
         if (!tree)
             *error = syntax.ToString();
         return tree;
     }
     return DecodeSkinTree(file, error);
+}
+
+}  // namespace ostra::ui
+
+namespace ostra::ui {
+
+std::optional<FormObject> BuiltInSkinTree() {
+    // Linked in as a Qt resource by the launcher (see skins/CMakeLists.txt).
+    QFile file(QStringLiteral(":/ostra/default.skin"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ReadFormStream(file.readAll());
 }
 
 }  // namespace ostra::ui

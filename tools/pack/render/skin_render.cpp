@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 #include <QPainter>
 
 #include "pack/arguments.h"
 #include "pack/file_io.h"
+#include "pack/render/skin_render_forms.h"
 #include "ui/main_form.h"
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
@@ -32,7 +34,7 @@ int RunSkinRender(const QStringList& args, Streams io) {
     };
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return fail(QStringLiteral("this program was built without the windows"));
-    Arguments a(args, {"-o"});
+    Arguments a(args, {"-o", "--form"});
     if (!a.ok())
         return fail(a.error());
     if (a.positional().size() != 1 || !a.has("-o"))
@@ -42,7 +44,8 @@ int RunSkinRender(const QStringList& args, Streams io) {
     auto file = ReadWholeFile(path, &error);
     if (!file)
         return fail(error);
-    const std::optional<ui::FormObject> tree = ui::SkinTreeFromFile(*file, &error);
+    const std::optional<ui::FormObject> tree =
+        ui::SkinTreeFromFile(*file, &error, QFileInfo(path).absolutePath());
     if (!tree)
         return fail(path + QStringLiteral(": ") + error);
 
@@ -50,6 +53,8 @@ int RunSkinRender(const QStringList& args, Streams io) {
     ui::TSplashForm_Login_OstraVx splash(nullptr, QString());
     auto* form = new ui::TMainForm(&splash, &display);
     form->LoadFromSkinTree(tree, QString(), false);
+    for (const QString& note : form->LoadReport.unknown)
+        io.err.write("warning: component skipped: " + note.toUtf8() + "\n");
     for (const QString& note : form->LoadReport.skipped)
         io.err.write("warning: property skipped: " + note.toUtf8() + "\n");
     if (!form->LoadReport.error.isEmpty())
@@ -58,6 +63,17 @@ int RunSkinRender(const QStringList& args, Streams io) {
     splash.show();
     form->show();
     QCoreApplication::processEvents();
+
+    // One of the launcher's dialogs over this window instead of the window itself.
+    if (a.has("--form")) {
+        const std::optional<QImage> dialog = RenderForm(a.value("--form"), form);
+        if (!dialog)
+            return fail(QStringLiteral("no form %1; the forms are %2")
+                            .arg(a.value("--form"), RenderableForms().join(QStringLiteral(", "))));
+        if (!dialog->save(a.value("-o"), "PNG"))
+            return fail(QStringLiteral("cannot write %1").arg(a.value("-o")));
+        return kExitOk;
+    }
 
     QImage shot(form->size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::transparent);
