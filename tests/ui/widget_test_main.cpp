@@ -2,12 +2,11 @@
 // as the launcher prepares it. Linking this main keeps the support library's (a GUI-only
 // application) out of the program.
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "platform/termination.h"
+#include "support/isolated_user.h"
 #include "ui/web_engine_setup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,18 +33,8 @@ class TerminationReset : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    }
-    // Settings and caches of the launchers made here stay out of the user's own folders.
-    QTemporaryDir config, cache;
-    if (config.isValid())
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    if (cache.isValid())
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    // Never the real user's folders, nor a real launcher's lock.
+    const ostra::test::IsolatedUser user;
     ostra::ui::PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
