@@ -1,6 +1,9 @@
 // The compositing manager question: Wayland always composites, offscreen never; on an X server
 // the answer follows the owner of the screen's compositing manager selection, which this test
 // takes and gives up itself as a compositing manager would when it starts and stops.
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -39,7 +42,7 @@ struct SelectionOwner {
         xcb_create_window(xcb, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, 12, "_NET_WM_CM_S0"), nullptr);
+            xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, 13, "_NET_WM_CM_S0"), nullptr);
         if (atom) {
             xcb_set_selection_owner(xcb, window, atom->atom, XCB_CURRENT_TIME);
             std::free(atom);
@@ -66,6 +69,9 @@ TEST(CompositorQuery, FollowsTheSelectionOwnerOnAnXServer) {
         SelectionOwner manager(display);
         EXPECT_TRUE(query.CompositingManagerRunning());
     }
-    // The manager stopped: its selection went with its connection.
+    // The manager stopped: its selection goes with its connection, once the server has seen
+    // the connection close.
+    QDeadlineTimer deadline(20000);
+    while (query.CompositingManagerRunning() && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_FALSE(query.CompositingManagerRunning());
 }

@@ -15,6 +15,7 @@
 #include "core/client_app.h"
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
+#include "form_stream/form_stream_writer.h"
 #include "support/fake_clock.h"
 #include "support/recording_prompt.h"
 #include "support/temp_dir.h"
@@ -27,7 +28,6 @@
 #include "ui/controls/std_controls.h"
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
-#include "form_stream/form_stream_writer.h"
 #include "ui/main_form.h"
 #include "ui/main_form_view.h"
 #include "ui/splash_form.h"
@@ -232,10 +232,33 @@ TEST_F(MainFormTest, BindingOnASkinWithEveryClass) {
     // The controller filled the resolution list through the view at start-up.
     app_->FillResolutionList();
     EXPECT_EQ(form.ResolutionCombobox->count(), 10);
-    // The splash window lies under the main window.
-    EXPECT_EQ(splash_->pos(), form.pos());
-    EXPECT_EQ(splash_->size(), form.size());
-    EXPECT_FALSE(splash_->Layer().isNull());
+    // The window draws the picture in its own layer, and is named after the launcher.
+    EXPECT_EQ(form.Layer().size(), form.size());
+    EXPECT_EQ(form.windowTitle(), record_.sTitle);
+}
+
+// The switch's Check from the skin reaches the login mode although the skin is bound before the
+// controller has the window's view.
+TEST_F(MainFormTest, LoginSwitchOfTheSkinCountsFromTheStart) {
+    for (const bool check : {false, true}) {
+        QByteArray text = R"(object MainForm: TMainForm
+  object Phone: TuPhoneBtn
+    Caption = '获取验证码'
+  end
+  object Switch: TLoginExchange
+    Check = @CHECK@
+  end
+end
+)";
+        text.replace("@CHECK@", check ? "True" : "False");
+        app_->State().login.g_boLoginByPassword = !check;
+        ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
+        ASSERT_TRUE(form.LoginExchange);
+        EXPECT_EQ(form.LoginExchange->Check(), check);
+        EXPECT_EQ(app_->State().login.g_boLoginByPassword, check) << "Check = " << check;
+        // The code button shows exactly in code login.
+        EXPECT_EQ(form.PhoneBtn->isVisible(), !check) << "Check = " << check;
+    }
 }
 
 TEST_F(MainFormTest, SkinWithNoneOfTheClasses) {
@@ -304,7 +327,7 @@ TEST_F(MainFormTest, ImagesStayOnTheWindowOfA16BitDisplay) {
     auto* image = form.findChild<ui::TuImage*>("Img");
     EXPECT_FALSE(image->isHidden());
     EXPECT_EQ(image->Tag, 0);
-    EXPECT_TRUE(splash_->Layer().isNull());
+    EXPECT_TRUE(form.Layer().isNull());
 }
 
 TEST_F(MainFormTest, DefaultSkinEndToEnd) {
@@ -318,8 +341,6 @@ TEST_F(MainFormTest, DefaultSkinEndToEnd) {
     EXPECT_TRUE(form.LoadReport.error.isEmpty()) << form.LoadReport.error.toStdString();
     EXPECT_TRUE(form.LoadReport.skipped.isEmpty())
         << form.LoadReport.skipped.join("; ").toStdString();
-    splash_->show();
-
     app_->StartupCheck();
     ASSERT_TRUE(test::WaitFor(
         [&] { return form.FTuInfLable->text() == QStringLiteral("服务器列表信息获取完毕"); }));
@@ -381,10 +402,11 @@ TEST_F(MainFormTest, SplashTimerWatchesClientsAndTheFilledTree) {
     splash_->ClientRunning = [](qint64 pid) { return pid == 200; };
     app_->State().g_RunningClients = {"100", "not a number", "200"};
     app_->State().g_boTreeFilled = true;
-    EXPECT_FALSE(splash_->isVisible());
+    ui::TMainForm& form = *form_;
+    form.hide();
     splash_->TimerTimer();
     EXPECT_EQ(app_->State().g_RunningClients, QStringList{"200"});
-    EXPECT_TRUE(splash_->isVisible());  // fewer clients than allowed: the launcher comes back
+    EXPECT_TRUE(form.isVisible());  // fewer clients than allowed: the launcher comes back
     // No tree in the skin: the flag is cleared and nothing connects.
     EXPECT_FALSE(app_->State().g_boTreeFilled);
     EXPECT_EQ(connects, 0);

@@ -13,7 +13,7 @@ constexpr char kUsage[] =
     "  inspect LAUNCHER\n"
     "  skin compile TEXT -o BIN                          (skin text form to the binary stream)\n"
     "  skin decompile BIN                                (binary stream or .dfm to text)\n"
-    "  skin render SKIN -o PNG                           (the skin as the launcher shows it)\n"
+    "  skin render SKIN -o PNG [--no-compositor]         (the skin as the launcher shows it)\n"
     "  codec encrypt-bytes|decrypt-bytes --pass P        (raw bytes, stdin to stdout)\n"
     "  codec encrypt-string --pass P TEXT                (prints the Base64 line)\n"
     "  codec decrypt-string --pass P BASE64              (prints the text)\n"

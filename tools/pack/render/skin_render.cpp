@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QImage>
-#include <QPainter>
 
 #include "pack/arguments.h"
 #include "pack/file_io.h"
@@ -32,7 +31,10 @@ int RunSkinRender(const QStringList& args, Streams io) {
     };
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return fail(QStringLiteral("this program was built without the windows"));
-    Arguments a(args, {"-o"});
+    // Without a compositing manager the launcher's window is opaque: --no-compositor shows that.
+    QStringList rest = args;
+    const bool composited = rest.removeAll(QStringLiteral("--no-compositor")) == 0;
+    Arguments a(rest, {"-o"});
     if (!a.ok())
         return fail(a.error());
     if (a.positional().size() != 1 || !a.has("-o"))
@@ -49,23 +51,19 @@ int RunSkinRender(const QStringList& args, Streams io) {
     TrueColourDisplay display;
     ui::TSplashForm_Login_OstraVx splash(nullptr, QString());
     auto* form = new ui::TMainForm(&splash, &display);
+    // With a compositing manager the skin's see-through parts stay clear in the picture;
+    // without one they show the backdrop the launcher then paints.
+    form->CompositorRunning = [composited] { return composited; };
     form->LoadFromSkinTree(tree, QString(), false);
     for (const QString& note : form->LoadReport.skipped)
         io.err.write("warning: property skipped: " + note.toUtf8() + "\n");
     if (!form->LoadReport.error.isEmpty())
         io.err.write("warning: reading stopped: " + form->LoadReport.error.toUtf8() + "\n");
     // Pictures decode and lay out once the window has been polished by a first show.
-    splash.show();
     form->show();
     QCoreApplication::processEvents();
 
-    QImage shot(form->size(), QImage::Format_ARGB32_Premultiplied);
-    shot.fill(Qt::transparent);
-    {
-        QPainter p(&shot);
-        p.drawImage(0, 0, splash.Layer());
-        p.drawPixmap(0, 0, form->grab());
-    }
+    QImage shot = form->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     if (!shot.save(a.value("-o"), "PNG"))
         return fail(QStringLiteral("cannot write %1").arg(a.value("-o")));
     return kExitOk;
