@@ -122,6 +122,9 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
         platform::Trace(QStringLiteral("skin: %1").arg(LoadReport.error));
     for (const QString& note : LoadReport.skipped)
         platform::Trace(QStringLiteral("skin property skipped: %1").arg(note));
+    // The task bar and the window list show the launcher's title, whatever the skin's caption.
+    if (TSplashForm_Login_OstraVx* splash = Splash(); splash && !splash->Title().isEmpty())
+        setWindowTitle(splash->Title());
     ApplyLook(CompositorRunning && CompositorRunning());
     Bind();
     UpdateLayer();

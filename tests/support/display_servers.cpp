@@ -93,11 +93,13 @@ QString WestonServer::Log() const {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-int RunTool(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs,
-            const QProcessEnvironment& env) {
+int RunTool(const QString& program, const QStringList& args, QByteArray* out,
+            const QProcessEnvironment& env, const QString& workingDir, int timeoutMs) {
     QProcess p;
     if (!env.isEmpty())
         p.setProcessEnvironment(env);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return -1;

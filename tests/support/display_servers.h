@@ -38,8 +38,10 @@ class WestonServer {
 };
 
 // Runs `program` with `args` to its end (at most `timeoutMs`); its exit code, -1 when it could
-// not run or did not end in time (it is then killed). Standard output goes to `out`.
+// not run or did not end in time (it is then killed). Standard output goes to `out`; `env`
+// (when not empty) and `workingDir` (when not empty) are the program's.
 int RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr,
-            int timeoutMs = 20000, const QProcessEnvironment& env = {});
+            const QProcessEnvironment& env = {}, const QString& workingDir = {},
+            int timeoutMs = 20000);
 
 }  // namespace ostra::test
