@@ -18,9 +18,15 @@ class SkinComboBox : public QComboBox, public SkinControl {
     explicit SkinComboBox(QWidget* parent = nullptr);
     bool ApplySkinProperty(const QByteArray& name, const FormValue& value) override;
     void ColorChanged() override;
+    void FontChanged() override;
 
     std::function<void(int)> OnChange;
     bool Ctl3D = true;
+
+  private:
+    // The drop-down list is a window of its own, which takes no colours from the box: it gets
+    // the skin's, so a dark skin has a dark list.
+    void ColourPopup();
 };
 
 class TuServerCombobox : public SkinComboBox {
