@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "core/client_app.h"
+#include "platform/trace.h"
 #include "ui/controls/tree_view.h"
 #include "ui/main_form.h"
 
@@ -34,6 +35,8 @@ TSplashForm_Login_OstraVx::TSplashForm_Login_OstraVx(core::TuClientApp* app, con
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
                     ActivateHandler();
+                else if (state == Qt::ApplicationInactive)
+                    platform::Trace(QStringLiteral("deactivated"));
             });
 }
 
@@ -54,9 +57,13 @@ void TSplashForm_Login_OstraVx::ActivateHandler() {
     if (mainForm_->isVisible())
         mainForm_->raise();
     // The dialogs stay in front of the window they belong to.
+    int raised = 0;
     for (const QPointer<QWidget>& w : frontWindows_)
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
             w->raise();
+            ++raised;
+        }
+    platform::Trace(QStringLiteral("activated; dialogs in front: %1").arg(raised));
 }
 
 void TSplashForm_Login_OstraVx::Show() {

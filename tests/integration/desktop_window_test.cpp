@@ -55,6 +55,23 @@ double Likeness(const QImage& shot, QPoint at, const QImage& expected, const QRe
     return counted ? double(alike) / counted : 0;
 }
 
+// The X windows below the root, from the bottom of the stack to the top.
+QList<quint32> XStack(const QString& display) {
+    QList<quint32> stack;
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (!xcb_connection_has_error(c)) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr)) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) stack << children[i];
+            std::free(tree);
+        }
+    }
+    xcb_disconnect(c);
+    return stack;
+}
+
 // The X screen's root window as it is shown: a picture of the screen, not of a widget.
 QImage XScreen(const QString& display) {
     xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
@@ -175,6 +192,26 @@ class DesktopWindow : public ::testing::Test {
     QString games_;
     QProcess launcher_;
 };
+
+// xdotool on `display`; its output, trimmed, or nothing when it failed.
+std::optional<QByteArray> XDoTool(const QString& display, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    QByteArray out;
+    if (test::RunTool("xdotool", args, &out, env) != 0)
+        return std::nullopt;
+    return out.trimmed();
+}
+
+// Polls `done` for 20 s at most.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
 
 // The launcher's window on an X display: its place on the screen, through xdotool.
 std::optional<QRect> XWindow(const QString& display) {
@@ -323,4 +360,64 @@ TEST_F(DesktopWindow, WaylandShowsArtworkAndControlsAsOneWindow) {
     EXPECT_GT(Likeness(screen, best, expected, QRect(676, 84, 174, 140)), 0.8);  // edits
     EXPECT_GT(Likeness(screen, best, expected, QRect(280, 314, 370, 30)), 0.8);  // buttons
     EXPECT_GT(Likeness(screen, best, expected, expected.rect()), 0.75);
+}
+
+TEST_F(DesktopWindow, ActivationBringsTheOpenDialogBackInFront) {
+    if (!test::XvfbServer::Installed() || !Installed("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(xvfb_.Start());
+    const QString display = xvfb_.Display();
+    QProcessEnvironment env;
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    StartLauncher(env);
+    std::optional<QRect> window = XWindow(display);
+    ASSERT_TRUE(window);
+    const quint32 main =
+        XDoTool(display, {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(kTitle)})
+            .value_or("0")
+            .split('\n')
+            .first()
+            .toUInt();
+    ASSERT_NE(main, 0u);
+
+    // The game settings button opens its dialog, a second window of the launcher.
+    const QPoint settings = window->topLeft() + QPoint(522, 436);
+    ASSERT_TRUE(XDoTool(display, {"mousemove", QString::number(settings.x()),
+                                  QString::number(settings.y()), "click", "1"}));
+    quint32 dialog = 0;
+    ASSERT_TRUE(Eventually([&] {
+        for (const QByteArray& id : XDoTool(display, {"search", "--onlyvisible", "--name", "."})
+                                        .value_or(QByteArray())
+                                        .split('\n'))
+            if (id.toUInt() != 0 && id.toUInt() != main)
+                dialog = id.toUInt();
+        return dialog != 0;
+    }));
+    auto above = [&](quint32 upper, quint32 lower) {
+        const QList<quint32> stack = XStack(display);
+        return stack.indexOf(upper) > stack.indexOf(lower) && stack.indexOf(lower) >= 0;
+    };
+    ASSERT_TRUE(Eventually([&] { return above(dialog, main); }));
+
+    // The player goes elsewhere; the main window comes up over its dialog; the player comes
+    // back to the launcher, which brings the dialog in front again.
+    ASSERT_TRUE(XDoTool(display, {"mousemove", "1", "1"}));
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    ASSERT_TRUE(XDoTool(display, {"windowfocus", QString::number(rootWindow)}));
+    ASSERT_TRUE(Eventually([&] {
+        return XDoTool(display, {"getwindowfocus"}).value_or("") == QByteArray::number(rootWindow);
+    }));
+    ASSERT_TRUE(XDoTool(display, {"windowraise", QString::number(main)}));
+    ASSERT_TRUE(Eventually([&] { return above(main, dialog); }));
+    ASSERT_TRUE(TraceSays("deactivated"));
+    // A click on the main window's artwork.
+    const QPoint back = window->topLeft() + QPoint(450, 30);
+    ASSERT_TRUE(XDoTool(display, {"mousemove", QString::number(back.x()), QString::number(back.y()),
+                                  "click", "1"}));
+    EXPECT_TRUE(Eventually([&] { return above(dialog, main); }))
+        << test::ReadFile(dir_.file("trace.log")).toStdString();
+    EXPECT_TRUE(TraceSays("activated; dialogs in front: 1"));
 }
