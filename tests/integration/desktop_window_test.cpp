@@ -421,3 +421,41 @@ TEST_F(DesktopWindow, ActivationBringsTheOpenDialogBackInFront) {
         << test::ReadFile(dir_.file("trace.log")).toStdString();
     EXPECT_TRUE(TraceSays("activated; dialogs in front: 1"));
 }
+
+// A compositing manager that starts while the launcher runs (here: the test takes the manager's
+// selection, as one does when it starts) makes the window see-through; it goes back to opaque
+// when the manager stops.
+TEST_F(DesktopWindow, FollowsACompositingManagerThatStartsAndStops) {
+    if (!test::XvfbServer::Installed() || !Installed("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(xvfb_.Start());
+    const QString display = xvfb_.Display();
+    QProcessEnvironment env;
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    StartLauncher(env);
+    ASSERT_TRUE(TraceSays("window: opaque"));
+    ASSERT_TRUE(XWindow(display));
+
+    xcb_connection_t* manager = xcb_connect(display.toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(manager));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(manager)).data;
+    const xcb_window_t owner = xcb_generate_id(manager);
+    xcb_create_window(manager, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(manager, xcb_intern_atom(manager, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_TRUE(atom);
+    xcb_set_selection_owner(manager, owner, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    xcb_flush(manager);
+    EXPECT_TRUE(TraceSays("window: see-through (composited)"));
+    xcb_disconnect(manager);
+    // Opaque again: the second "opaque" line of the trace.
+    EXPECT_TRUE(Eventually([&] {
+        return QString::fromUtf8(test::ReadFile(dir_.file("trace.log")))
+                   .count(QStringLiteral("window: opaque")) == 2;
+    }));
+    // The window is still there, where it was.
+    EXPECT_TRUE(XWindow(display));
+}

@@ -138,6 +138,7 @@ TEST(OneWindowTest, SixteenBitDisplayKeepsThePicturesAsControls) {
 TEST(OneWindowTest, FollowsACompositingManagerThatStartsOrStops) {
     Window w(false);
     w.form->show();
+    w.form->move(70, 50);
     w.form->FollowCompositor();
     EXPECT_FALSE(w.form->testAttribute(Qt::WA_TranslucentBackground));
     w.compositor = true;
@@ -145,6 +146,7 @@ TEST(OneWindowTest, FollowsACompositingManagerThatStartsOrStops) {
     EXPECT_TRUE(w.form->Composited());
     EXPECT_TRUE(w.form->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(w.form->isVisible());
+    EXPECT_EQ(w.form->pos(), QPoint(70, 50));
     EXPECT_EQ(w.Shot().pixelColor(1, 1).alpha(), 0);
     w.compositor = false;
     w.splash.TimerTimer();
