@@ -69,7 +69,7 @@ class TMainForm : public TuForm {
 
     // Draws the layer anew from the pictures tagged for it.
     void UpdateLayer();
-    // The layer's pictures, where they stand on the window (empty until a 32-bit display).
+    // The layer's pictures, where they stand on the window (empty below 32 bits a pixel).
     const QImage& Layer() const { return layer_; }
     // A compositing manager ran when the look was last chosen: the keyed surface is see-through.
     bool Composited() const { return composited_; }

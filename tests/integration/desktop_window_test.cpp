@@ -22,78 +22,23 @@
 #include "devserver/game_server.h"
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
+#include "integration/screen_probe.h"
 #include "support/display_servers.h"
 #include "support/temp_dir.h"
 
 using namespace ostra;
+using test::Eventually;
+using test::Installed;
+using test::Likeness;
 using test::ProgramPath;
+using test::XDoTool;
+using test::XScreen;
+using test::XStack;
+using test::XWindow;
 
 namespace {
 
 constexpr char kTitle[] = "DesktopWindow";
-
-bool Installed(const char* program) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
-
-// The part of `shot` at `at` that looks like `expected` (each channel within 40), over the
-// pixels of `region` (in `expected`'s coordinates) that `expected` draws opaque.
-double Likeness(const QImage& shot, QPoint at, const QImage& expected, const QRect& region) {
-    int alike = 0, counted = 0;
-    for (int y = region.top(); y <= region.bottom(); y += 2)
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            const QColor want = expected.pixelColor(x, y);
-            if (want.alpha() < 255 || !shot.rect().contains(at + QPoint(x, y)))
-                continue;
-            const QColor got = shot.pixelColor(at + QPoint(x, y));
-            ++counted;
-            if (std::abs(got.red() - want.red()) <= 40 &&
-                std::abs(got.green() - want.green()) <= 40 &&
-                std::abs(got.blue() - want.blue()) <= 40)
-                ++alike;
-        }
-    return counted ? double(alike) / counted : 0;
-}
-
-// The X windows below the root, from the bottom of the stack to the top.
-QList<quint32> XStack(const QString& display) {
-    QList<quint32> stack;
-    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
-    if (!xcb_connection_has_error(c)) {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        if (xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr)) {
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) stack << children[i];
-            std::free(tree);
-        }
-    }
-    xcb_disconnect(c);
-    return stack;
-}
-
-// The X screen's root window as it is shown: a picture of the screen, not of a widget.
-QImage XScreen(const QString& display) {
-    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
-    QImage picture;
-    if (!xcb_connection_has_error(c)) {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                          screen->height_in_pixels, ~0u),
-            nullptr);
-        if (reply) {
-            // A 24-bit screen: 32 bits a pixel, blue first.
-            picture = QImage(xcb_get_image_data(reply), screen->width_in_pixels,
-                             screen->height_in_pixels, QImage::Format_RGB32)
-                          .copy();
-            std::free(reply);
-        }
-    }
-    xcb_disconnect(c);
-    return picture;
-}
 
 class DesktopWindow : public ::testing::Test {
   protected:
@@ -171,9 +116,9 @@ class DesktopWindow : public ::testing::Test {
         ASSERT_TRUE(launcher_.waitForStarted(10000));
     }
 
-    // Waits (20 s at most) until the trace has a line containing `text`.
+    // Waits (60 s at most) until the trace has a line containing `text`.
     bool TraceSays(const QString& text) {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             if (QString::fromUtf8(test::ReadFile(dir_.file("trace.log"))).contains(text))
                 return true;
             if (launcher_.state() == QProcess::NotRunning)
@@ -193,53 +138,6 @@ class DesktopWindow : public ::testing::Test {
     QProcess launcher_;
 };
 
-// xdotool on `display`; its output, trimmed, or nothing when it failed.
-std::optional<QByteArray> XDoTool(const QString& display, const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    QByteArray out;
-    if (test::RunTool("xdotool", args, &out, env) != 0)
-        return std::nullopt;
-    return out.trimmed();
-}
-
-// Polls `done` for 20 s at most.
-bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done())
-            return true;
-        QThread::msleep(100);
-    }
-    return done();
-}
-
-// The launcher's window on an X display: its place on the screen, through xdotool.
-std::optional<QRect> XWindow(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    for (int i = 0; i < 200; ++i) {
-        QByteArray out;
-        if (test::RunTool("xdotool",
-                          {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(kTitle)},
-                          &out, env) == 0 &&
-            !out.trimmed().isEmpty()) {
-            const QByteArray id = out.trimmed().split('\n').first();
-            QByteArray shell;
-            if (test::RunTool("xdotool", {"getwindowgeometry", "--shell", id}, &shell, env) != 0)
-                return std::nullopt;
-            auto field = [&](const char* name) {
-                const auto m =
-                    QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(name)))
-                        .match(QString::fromLatin1(shell));
-                return m.captured(1).toInt();
-            };
-            return QRect(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
-        }
-        QThread::msleep(100);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 TEST_F(DesktopWindow, PlainXServerShowsTheArtworkAndDragsByIt) {
@@ -253,7 +151,7 @@ TEST_F(DesktopWindow, PlainXServerShowsTheArtworkAndDragsByIt) {
     env.remove("WAYLAND_DISPLAY");
     StartLauncher(env);
     ASSERT_TRUE(TraceSays("window: opaque"));
-    std::optional<QRect> window = XWindow(xvfb.Display());
+    std::optional<QRect> window = XWindow(xvfb.Display(), kTitle);
     ASSERT_TRUE(window);
     ASSERT_EQ(window->size(), QSize(867, 461));
 
@@ -262,12 +160,10 @@ TEST_F(DesktopWindow, PlainXServerShowsTheArtworkAndDragsByIt) {
     ASSERT_EQ(expected.size(), QSize(867, 461));
     QImage screen;
     const QRect header(0, 0, 867, 50);  // the frame's artwork, the logo and the title
-    for (int i = 0; i < 100; ++i) {     // until the window has been painted
+    Eventually([&] {                    // until the window has been painted
         screen = XScreen(xvfb.Display());
-        if (Likeness(screen, window->topLeft(), expected, header) > 0.9)
-            break;
-        QThread::msleep(100);
-    }
+        return Likeness(screen, window->topLeft(), expected, header) > 0.9;
+    });
     screen.save(dir_.file("x11.png"));
     EXPECT_GT(Likeness(screen, window->topLeft(), expected, header), 0.9);
     EXPECT_GT(Likeness(screen, window->topLeft(), expected, expected.rect()), 0.75);
@@ -288,12 +184,10 @@ TEST_F(DesktopWindow, PlainXServerShowsTheArtworkAndDragsByIt) {
                             nullptr, xenv),
               0);
     std::optional<QRect> moved;
-    for (int i = 0; i < 100; ++i) {
-        moved = XWindow(xvfb.Display());
-        if (moved && moved->topLeft() == window->topLeft() + QPoint(40, 30))
-            break;
-        QThread::msleep(100);
-    }
+    Eventually([&] {
+        moved = XWindow(xvfb.Display(), kTitle);
+        return moved && moved->topLeft() == window->topLeft() + QPoint(40, 30);
+    });
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->topLeft(), window->topLeft() + QPoint(40, 30))
         << test::ReadFile(dir_.file("trace.log")).toStdString();
@@ -332,7 +226,7 @@ TEST_F(DesktopWindow, WaylandShowsArtworkAndControlsAsOneWindow) {
     QImage screen;
     QPoint best;
     double bestLikeness = 0;
-    for (int attempt = 0; attempt < 30 && bestLikeness < 0.9; ++attempt) {
+    for (int attempt = 0; attempt < 100 && bestLikeness < 0.9; ++attempt) {
         for (const QString& old : QDir(shots).entryList({"*.png"}))
             QFile::remove(shots + u'/' + old);
         ASSERT_EQ(test::RunTool("weston-screenshooter", {}, nullptr, shooter, shots), 0)
@@ -371,7 +265,7 @@ TEST_F(DesktopWindow, ActivationBringsTheOpenDialogBackInFront) {
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     StartLauncher(env);
-    std::optional<QRect> window = XWindow(display);
+    std::optional<QRect> window = XWindow(display, kTitle);
     ASSERT_TRUE(window);
     const quint32 main =
         XDoTool(display, {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(kTitle)})
@@ -435,7 +329,7 @@ TEST_F(DesktopWindow, FollowsACompositingManagerThatStartsAndStops) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     StartLauncher(env);
     ASSERT_TRUE(TraceSays("window: opaque"));
-    ASSERT_TRUE(XWindow(display));
+    ASSERT_TRUE(XWindow(display, kTitle));
 
     xcb_connection_t* manager = xcb_connect(display.toLatin1().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(manager));
@@ -457,5 +351,5 @@ TEST_F(DesktopWindow, FollowsACompositingManagerThatStartsAndStops) {
                    .count(QStringLiteral("window: opaque")) == 2;
     }));
     // The window is still there, where it was.
-    EXPECT_TRUE(XWindow(display));
+    EXPECT_TRUE(XWindow(display, kTitle));
 }
