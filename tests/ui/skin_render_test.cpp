@@ -1,4 +1,5 @@
-// ostra-pack skin render: text and compiled skins become a PNG of the window's size; what
+// ostra-pack skin render: text and compiled skins become a PNG of the window's size, see-through
+// where the skin leaves it so, or opaque as without a compositing manager; what
 // cannot be read is refused with the usage exit code.
 #include <QImage>
 #include <QProcess>
@@ -53,4 +54,26 @@ TEST(SkinRenderTest, UnreadableSkinsAreRefused) {
     EXPECT_TRUE(err.contains("line")) << err.toStdString();
     EXPECT_EQ(Render({dir.file("missing.txt"), "-o", dir.file("x.png")}), 2);
     EXPECT_EQ(Render({bad}), 2);
+}
+
+TEST(SkinRenderTest, WithoutACompositorTheWindowIsOpaque) {
+    TempDir dir;
+    const QString out = dir.file("opaque.png");
+    QByteArray err;
+    ASSERT_EQ(Render({QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "-o", out,
+                      "--no-compositor"},
+                     &err),
+              0)
+        << err.toStdString();
+    const QImage shot(out);
+    ASSERT_EQ(shot.size(), QSize(867, 461));
+    // The corner outside the rounded frame shows the artwork's colour: opaque, and not black.
+    const QColor corner = shot.pixelColor(0, 0);
+    EXPECT_EQ(corner.alpha(), 255);
+    EXPECT_NE(corner.rgb(), QColor(Qt::black).rgb());
+    // The rest is the picture the launcher shows with a compositor.
+    const QString composited = dir.file("composited.png");
+    ASSERT_EQ(Render({QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "-o", composited}),
+              0);
+    EXPECT_EQ(QImage(composited).pixelColor(433, 20), shot.pixelColor(433, 20));
 }
