@@ -17,7 +17,6 @@
 #include "ui/controls/labels.h"
 #include "ui/controls/tree_view.h"
 #include "ui/main_form.h"
-#include "ui/splash_form.h"
 
 namespace ostra::app {
 namespace {
@@ -77,15 +76,9 @@ QTreeWidgetItem* FirstServer(QTreeWidget& tree) {
     return nullptr;
 }
 
-// The main window as a player sees it: the splash layer's artwork under the window's controls.
+// The main window as a player sees it: the layer's artwork under the window's controls.
 QImage WindowPicture(ui::TMainForm& form) {
-    QImage picture(form.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    if (ui::TSplashForm_Login_OstraVx* splash = form.Splash())
-        p.drawImage(0, 0, splash->Layer());
-    p.drawPixmap(0, 0, form.grab());
-    return picture;
+    return form.grab().toImage();
 }
 
 ui::TuStartBtton* StartButton(ui::TMainForm& form) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     core::DefaultRelocationActions relocation;
     core::LauncherStartup startup({drives, display, prompt, relocation},
                                   QCoreApplication::applicationFilePath());
-    // A later copy brings this one's splash window, and with it the main window, to the front.
+    // A later copy brings this one's main window, and its dialogs, to the front.
     QPointer<ui::TSplashForm_Login_OstraVx> splash;
     if (startup.Run(record.sTitle, [&splash] {
             platform::Trace(QStringLiteral("brought to the front"));
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     services.accountHost = qEnvironmentVariable("OSTRA_ACCOUNT_HOST");
     core::TuClientApp controller(services);
 
-    // The splash window first (it is the application's main window), then the skinned main
-    // window on it, which loads its skin and hands itself to the controller.
+    // The splash duties first, then the skinned main window they hold, which loads its skin and
+    // hands itself to the controller.
     auto splashForm = std::make_unique<ui::TSplashForm_Login_OstraVx>(&controller, record.sTitle);
     splash = splashForm.get();
     splashForm->ConnectServer = [&controller](int server) { controller.ConnectServer(server); };
@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
     accountWindows.FrmPhoneRegAccount =
         new ui::TFrmPhoneRegAccount(forms.PhoneRegAccount(), mainForm);
     mainForm->AccountForms = &accountWindows;
-    splashForm->show();
+    // Activating the launcher brings these back in front of the main window.
+    splashForm->AddFrontWindow(accountWindows.FRMChangePWD);
+    splashForm->AddFrontWindow(accountWindows.FrmNewAccount);
+    splashForm->AddFrontWindow(mainForm->FrmSetting);
+    splashForm->Show();
 
     // The demo plays the player itself where nobody watches.
     std::unique_ptr<ostra::app::DemoAutopilot> autopilot;

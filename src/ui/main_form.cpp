@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <exception>
 
 #include "core/client_app.h"
 #include "platform/trace.h"
+#include "ui/controls/action_buttons.h"
 #include "ui/controls/labels.h"
 #include "ui/main_form_view.h"
 #include "ui/skin/skin_dialog_colours.h"
@@ -18,7 +20,7 @@
 namespace ostra::ui {
 
 TMainForm::TMainForm(TSplashForm_Login_OstraVx* splash, platform::Display* display)
-    : TuForm(splash),
+    : TuForm(nullptr),
       splash_(splash),
       splashAlive_(splash),
       display_(display),
@@ -27,6 +29,12 @@ TMainForm::TMainForm(TSplashForm_Login_OstraVx* splash, platform::Display* displ
         ownDisplay_ = std::make_unique<platform::QtDisplay>();
         display_ = ownDisplay_.get();
     }
+    CompositorRunning = [this] {
+        if (!compositor_)
+            compositor_ =
+                std::make_unique<platform::CompositorQuery>(QGuiApplication::platformName());
+        return compositor_->CompositingManagerRunning();
+    };
     // The design before any skin: borderless, keyed on its own colour, 867 × 461, Tahoma 8.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("MainForm"));
@@ -56,6 +64,10 @@ void TMainForm::FormCreate(core::TuClientApp* app, const QByteArray& skinBlock) 
     if (app_) {
         SetApplication(app_);
         app_->SetView(view_.get());
+        // The skin set the login switch before the controller could see it: its state counts
+        // from now on.
+        if (LoginExchange)
+            app_->SetLoginPasswd();
         app_->Open();
     }
 }
@@ -67,6 +79,25 @@ const QString kSkinUnreadable = QStringLiteral("登录器皮肤无法读取，�
 void CentreOnScreen(QWidget& w) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         w.move(screen->availableGeometry().center() - w.rect().center());
+}
+
+// The alpha-weighted mean colour of a picture; invalid when nothing in it is opaque.
+QColor MeanColour(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double r = 0, g = 0, b = 0, a = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            // Premultiplied: the channels already carry their pixel's weight.
+            r += qRed(line[x]);
+            g += qGreen(line[x]);
+            b += qBlue(line[x]);
+            a += qAlpha(line[x]);
+        }
+    }
+    if (a <= 0)
+        return {};
+    return QColor::fromRgbF(float(r / a), float(g / a), float(b / a));
 }
 
 }  // namespace
@@ -105,9 +136,10 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
         platform::Trace(QStringLiteral("skin component skipped: %1").arg(note));
     for (const QString& note : LoadReport.skipped)
         platform::Trace(QStringLiteral("skin property skipped: %1").arg(note));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    // The keyed surface is see-through; the layer underneath shows there.
-    setAttribute(Qt::WA_TranslucentBackground, SurfaceKeyed());
+    // The task bar and the window list show the launcher's title, whatever the skin's caption.
+    if (TSplashForm_Login_OstraVx* splash = Splash(); splash && !splash->Title().isEmpty())
+        setWindowTitle(splash->Title());
+    ApplyLook(CompositorRunning && CompositorRunning());
     Bind();
     // The dialogs, made after the skin, take its colours.
     SetDialogColours(DialogColoursOfSkin(*this));
@@ -115,11 +147,7 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
         platform::Trace(QStringLiteral("skin: the built-in skin stands in for the operator's"));
         for (TuInfLable* status : findChildren<TuInfLable*>()) status->setText(kSkinUnreadable);
     }
-    if (TSplashForm_Login_OstraVx* splash = Splash()) {
-        splash->SetBounds(QRect(pos(), size()));
-        move(splash->pos());
-        splash->UpdateForm();
-    }
+    UpdateLayer();
     setUpdatesEnabled(true);
     SkinLoaded = true;
     if (show) {
@@ -128,9 +156,22 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     }
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) {
-    // The bare surface answers no click; the controls and the splash window drag the window.
-    event->ignore();
+void TMainForm::ApplyLook(bool composited) {
+    composited_ = composited;
+    // Only a compositing manager blends a see-through window with the desktop; without one the
+    // see-through parts would show whatever the window's buffer held (black).
+    const bool translucent = composited && SurfaceKeyed();
+    const bool shown = isVisible();
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    if (!translucent)
+        setAttribute(Qt::WA_NoSystemBackground, false);
+    // A new native window, with a visual that has alpha or not.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    if (shown)
+        this->show();
+    platform::Trace(QStringLiteral("window: %1")
+                        .arg(translucent ? QStringLiteral("see-through (composited)")
+                                         : QStringLiteral("opaque")));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -139,14 +180,57 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         app_->CloseClient();
 }
 
-void TMainForm::moveEvent(QMoveEvent* event) {
-    TuForm::moveEvent(event);
-    // Moved by one of its controls: the layer follows and draws again.
-    TSplashForm_Login_OstraVx* splash = Splash();
-    if (SkinLoaded && splash && splash->pos() != pos()) {
-        splash->SetBounds(QRect(pos(), size()));
-        splash->UpdateForm();
+void TMainForm::FollowCompositor() {
+    if (!SkinLoaded || !CompositorRunning)
+        return;
+    const bool now = CompositorRunning();
+    if (now != composited_) {
+        ApplyLook(now);
+        update();
     }
+}
+
+void TMainForm::UpdateLayer() {
+    layer_ = QImage();
+    backdrop_ = QGuiApplication::palette().color(QPalette::Window);
+    if (!g_boColor32)
+        return;
+    QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        for (const QPointer<QObject>& c : Components()) {
+            auto* image = qobject_cast<TuImage*>(c);
+            if (!image || image->Tag != kSplashLayerTag || image->Picture().IsEmpty())
+                continue;
+            // Drawn as stored (no scaling), at the picture's place in the window, with its alpha.
+            p.drawImage(image->mapTo(this, QPoint(0, 0)), image->Picture().image);
+        }
+    }
+    layer_ = layer;
+    if (const QColor mean = MeanColour(layer_); mean.isValid())
+        backdrop_ = mean;
+    update();
+}
+
+void TMainForm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!SurfaceKeyed())
+        p.fillRect(rect(), ToQColor(Color));
+    else if (!testAttribute(Qt::WA_TranslucentBackground))
+        p.fillRect(rect(), backdrop_);
+    // (see-through: the surface stays clear where the layer has no picture)
+    if (!layer_.isNull())
+        p.drawImage(0, 0, layer_);
+}
+
+void TMainForm::mousePressEvent(QMouseEvent* event) {
+    // The bare surface and the layer's pictures are the window's caption: the left button
+    // drags the window.
+    if (event->button() == Qt::LeftButton)
+        TuForm::mousePressEvent(event);
+    else
+        event->ignore();
 }
 
 }  // namespace ostra::ui

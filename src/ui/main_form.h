@@ -1,15 +1,19 @@
 // The launcher's skinned main window. It has no controls of its own: FormCreate loads the skin
 // from the launcher's appendix, binds the controls of the launcher's classes to the controller
-// and hands the window to it. The window is borderless; where its colour key is on, its bare
-// surface is see-through and the splash window underneath shows the artwork.
+// and hands the window to it. The window is borderless and draws the skin's layer pictures under
+// its controls: with their alpha on a see-through surface where a compositing manager runs,
+// over an opaque backdrop otherwise.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
 #include "core/client_app.h"
+#include "platform/compositor.h"
 #include "platform/display.h"
 #include "ui/controls/forms.h"
 #include "ui/skin/skin_builder.h"
@@ -42,7 +46,8 @@ struct MainFormEvents {
     std::function<void(Qt::MouseButton button)> PhoneLbMouseDown;
 };
 
-// A picture hidden on the main window for the splash layer to draw carries this tag.
+// A picture hidden as a control for the window to draw in its layer, under every control,
+// carries this tag.
 inline constexpr int kSplashLayerTag = 9999;
 
 class TMainForm : public TuForm {
@@ -62,6 +67,18 @@ class TMainForm : public TuForm {
     void LoadFromSkinTree(const std::optional<FormObject>& tree, const QString& error,
                           bool show = true);
 
+    // Draws the layer anew from the pictures tagged for it.
+    void UpdateLayer();
+    // The layer's pictures, where they stand on the window (empty below 32 bits a pixel).
+    const QImage& Layer() const { return layer_; }
+    // A compositing manager ran when the look was last chosen: the keyed surface is see-through.
+    bool Composited() const { return composited_; }
+    // What shows where the skin leaves the window see-through and nothing composites it: the
+    // artwork's own mean colour, so the window's edges fit the pictures.
+    QColor Backdrop() const { return backdrop_; }
+    // Asks again whether a compositing manager runs and changes the look when that changed.
+    void FollowCompositor();
+
     MainFormView& View() { return *view_; }
     core::TuClientApp* App() const { return app_; }
     TSplashForm_Login_OstraVx* Splash() const { return splashAlive_ ? splash_ : nullptr; }
@@ -71,6 +88,9 @@ class TMainForm : public TuForm {
     QString uHomePath;
     SkinBuildReport LoadReport;
     MainFormEvents Events;
+    // Whether a compositing manager draws the desktop; by default asked of the windowing system
+    // the application runs on.
+    std::function<bool()> CompositorRunning;
 
     // What the binding found.
     QPointer<TuWebBrowser> WebBrowser;
@@ -89,21 +109,26 @@ class TMainForm : public TuForm {
     QPointer<TFrmSetting> FrmSetting;
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     // The window manager's close ends the launcher as the close button does.
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void Bind();
     void BindControl(QObject* component);
+    void ApplyLook(bool composited);
 
     TSplashForm_Login_OstraVx* splash_;
-    QPointer<QWidget> splashAlive_;  // null once the splash window is gone
+    QPointer<QObject> splashAlive_;  // null once the splash duties are gone
     std::unique_ptr<platform::Display> ownDisplay_;
     platform::Display* display_;
     QPointer<core::TuClientApp> app_;
     std::unique_ptr<MainFormView> view_;
+    std::unique_ptr<platform::CompositorQuery> compositor_;
+    QImage layer_;
+    QColor backdrop_;
+    bool composited_ = false;
 };
 
 }  // namespace ostra::ui

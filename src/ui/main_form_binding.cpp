@@ -13,6 +13,7 @@
 #include "ui/controls/tree_view.h"
 #include "ui/controls/web_browser.h"
 #include "ui/main_form.h"
+#include "ui/main_form_view.h"
 
 namespace ostra::ui {
 
@@ -141,7 +142,8 @@ void TMainForm::BindControl(QObject* component) {
             EditPW = static_cast<TuPWEdit*>(edit);
     } else if (kind == "TuImage") {
         auto* image = static_cast<TuImage*>(component);
-        // On a 32-bit display the splash layer draws the picture with its alpha instead.
+        // On a 32-bit display the window's layer draws the picture with its alpha, under every
+        // control, instead.
         if (g_boColor32 && TransparentColor && !image->isHidden()) {
             image->hide();
             image->Tag = kSplashLayerTag;
@@ -158,7 +160,9 @@ void TMainForm::BindControl(QObject* component) {
     }
     if (kind == "TLoginExchange") {
         LoginExchange = static_cast<TLoginExchange*>(component);
-        if (app)
+        // Before the controller has this window's view the switch cannot be read: FormCreate
+        // applies it once the view is handed over.
+        if (app && &app->View() == view_.get())
             app->SetLoginPasswd();
     }
 }

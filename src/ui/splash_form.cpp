@@ -1,17 +1,13 @@
 #include "ui/splash_form.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScreen>
 
 #include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
 
 #include "core/client_app.h"
-#include "ui/controls/labels.h"
+#include "platform/trace.h"
 #include "ui/controls/tree_view.h"
 #include "ui/main_form.h"
 
@@ -30,16 +26,8 @@ bool GameClientRunning(qint64 pid) {
 }
 
 TSplashForm_Login_OstraVx::TSplashForm_Login_OstraVx(core::TuClientApp* app, const QString& title)
-    : app_(app) {
+    : app_(app), title_(title) {
     setObjectName(QStringLiteral("SplashForm_Login_OstraVx"));
-    setWindowTitle(title);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint);
-    // A click on the layer never takes the focus from the main window.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(714, 344);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     Timer.setInterval(1000);
     connect(&Timer, &QTimer::timeout, this, &TSplashForm_Login_OstraVx::TimerTimer);
     Timer.start();
@@ -47,68 +35,53 @@ TSplashForm_Login_OstraVx::TSplashForm_Login_OstraVx(core::TuClientApp* app, con
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
                     ActivateHandler();
+                else if (state == Qt::ApplicationInactive)
+                    platform::Trace(QStringLiteral("deactivated"));
             });
 }
 
-void TSplashForm_Login_OstraVx::SetBounds(const QRect& geometry) {
-    move(geometry.topLeft());
-    resize(geometry.size());
+TSplashForm_Login_OstraVx::~TSplashForm_Login_OstraVx() {
+    delete mainForm_.data();
 }
 
-void TSplashForm_Login_OstraVx::AlginMainForm() {
-    if (!mainForm_ || !mainForm_->SkinLoaded)
-        return;
-    if (mainForm_->pos() != pos())
-        mainForm_->move(pos());
-    mainForm_->raise();
+void TSplashForm_Login_OstraVx::SetMainForm(TMainForm* form) {
+    mainForm_ = form;
+    // The task bar entry and the window list show the launcher's title.
+    if (form && !title_.isEmpty())
+        form->setWindowTitle(title_);
 }
 
 void TSplashForm_Login_OstraVx::ActivateHandler() {
-    AlginMainForm();
-    if (mainForm_ && mainForm_->isVisible())
+    if (!mainForm_ || !mainForm_->SkinLoaded)
+        return;
+    if (mainForm_->isVisible())
         mainForm_->raise();
+    // The dialogs stay in front of the window they belong to.
+    int raised = 0;
     for (const QPointer<QWidget>& w : frontWindows_)
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
             w->raise();
+            ++raised;
+        }
+    platform::Trace(QStringLiteral("activated; dialogs in front: %1").arg(raised));
+}
+
+void TSplashForm_Login_OstraVx::Show() {
+    if (mainForm_ && mainForm_->SkinLoaded)
+        mainForm_->show();
 }
 
 void TSplashForm_Login_OstraVx::BringToFront() {
-    showNormal();
-    raise();
-    ActivateHandler();
-    if (mainForm_ && mainForm_->isVisible())
-        mainForm_->activateWindow();
-}
-
-void TSplashForm_Login_OstraVx::UpdateForm() {
-    if (!mainForm_ || !mainForm_->g_boColor32)
+    if (!mainForm_ || !mainForm_->SkinLoaded)
         return;
-    QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        for (const QPointer<QObject>& c : mainForm_->Components()) {
-            auto* image = qobject_cast<TuImage*>(c);
-            if (!image || image->Tag != kSplashLayerTag || image->Picture().IsEmpty())
-                continue;
-            // Drawn as stored, at the picture's place in the main window, with its alpha.
-            const QPoint at = image->mapTo(mainForm_.data(), QPoint(0, 0));
-            p.drawImage(at, image->Picture().image);
-        }
-    }
-    layer_ = layer;
-    if (!testAttribute(Qt::WA_TranslucentBackground)) {
-        // The layer is all this window shows: no frame, see-through where the pictures are.
-        const bool shown = isVisible();
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
-        if (shown)
-            show();
-    }
-    update();
+    mainForm_->showNormal();
+    ActivateHandler();
+    mainForm_->activateWindow();
 }
 
 void TSplashForm_Login_OstraVx::TimerTimer() {
+    if (mainForm_)
+        mainForm_->FollowCompositor();
     if (!app_)
         return;
     QStringList& clients = app_->State().g_RunningClients;
@@ -120,7 +93,7 @@ void TSplashForm_Login_OstraVx::TimerTimer() {
         clients.removeAt(i);
         // Fewer clients than allowed: the launcher comes back for another.
         if (clients.size() < app_->MaxClient())
-            show();
+            Show();
     }
     if (app_->State().g_boTreeFilled) {
         app_->State().g_boTreeFilled = false;
@@ -130,38 +103,6 @@ void TSplashForm_Login_OstraVx::TimerTimer() {
         if (node && ConnectServer)
             ConnectServer(node->data(0, kServerIndexRole).toInt());
     }
-}
-
-void TSplashForm_Login_OstraVx::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (mainForm_ && mainForm_->SkinLoaded && !mainForm_->isVisible())
-        mainForm_->show();
-    AlginMainForm();
-}
-
-void TSplashForm_Login_OstraVx::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    AlginMainForm();
-}
-
-void TSplashForm_Login_OstraVx::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (testAttribute(Qt::WA_TranslucentBackground)) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, layer_);
-        return;
-    }
-    p.fillRect(rect(), palette().window());
-}
-
-void TSplashForm_Login_OstraVx::mousePressEvent(QMouseEvent* event) {
-    drag_.Press(this, event);
-}
-void TSplashForm_Login_OstraVx::mouseMoveEvent(QMouseEvent* event) {
-    drag_.Move(event);
-}
-void TSplashForm_Login_OstraVx::mouseReleaseEvent(QMouseEvent*) {
-    drag_.Release();
 }
 
 }  // namespace ostra::ui

@@ -49,10 +49,11 @@ class DemoAutopilot : public ::testing::Test {
         list_ = std::make_unique<devserver::ServedOnLoopback<devserver::ListService>>(list);
         ASSERT_GT(list_->port(), 0);
 
-        accounts_ = std::make_unique<devserver::ServedOnLoopback<devserver::AccountService>>(QJsonDocument::fromJson(R"({
+        accounts_ = std::make_unique<devserver::ServedOnLoopback<devserver::AccountService>>(
+            QJsonDocument::fromJson(R"({
           "accounts": [{"username": "demo", "password": "demo123", "is_real": 1}]
         })")
-                                                                    .object());
+                .object());
         ASSERT_GT(accounts_->port(), 0);
 
         // The launcher inside a complete client: the game directory is its own folder.

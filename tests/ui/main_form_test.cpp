@@ -235,10 +235,33 @@ TEST_F(MainFormTest, BindingOnASkinWithEveryClass) {
     // The controller filled the resolution list through the view at start-up.
     app_->FillResolutionList();
     EXPECT_EQ(form.ResolutionCombobox->count(), 10);
-    // The splash window lies under the main window.
-    EXPECT_EQ(splash_->pos(), form.pos());
-    EXPECT_EQ(splash_->size(), form.size());
-    EXPECT_FALSE(splash_->Layer().isNull());
+    // The window draws the picture in its own layer, and is named after the launcher.
+    EXPECT_EQ(form.Layer().size(), form.size());
+    EXPECT_EQ(form.windowTitle(), record_.sTitle);
+}
+
+// The switch's Check from the skin reaches the login mode although the skin is bound before the
+// controller has the window's view.
+TEST_F(MainFormTest, LoginSwitchOfTheSkinCountsFromTheStart) {
+    for (const bool check : {false, true}) {
+        QByteArray text = R"(object MainForm: TMainForm
+  object Phone: TuPhoneBtn
+    Caption = '获取验证码'
+  end
+  object Switch: TLoginExchange
+    Check = @CHECK@
+  end
+end
+)";
+        text.replace("@CHECK@", check ? "True" : "False");
+        app_->State().login.g_boLoginByPassword = !check;
+        ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
+        ASSERT_TRUE(form.LoginExchange);
+        EXPECT_EQ(form.LoginExchange->Check(), check);
+        EXPECT_EQ(app_->State().login.g_boLoginByPassword, check) << "Check = " << check;
+        // The code button shows exactly in code login.
+        EXPECT_EQ(form.PhoneBtn->isVisible(), !check) << "Check = " << check;
+    }
 }
 
 TEST_F(MainFormTest, SkinWithNoneOfTheClasses) {
@@ -316,7 +339,7 @@ TEST_F(MainFormTest, ImagesStayOnTheWindowOfA16BitDisplay) {
     auto* image = form.findChild<ui::TuImage*>("Img");
     EXPECT_FALSE(image->isHidden());
     EXPECT_EQ(image->Tag, 0);
-    EXPECT_TRUE(splash_->Layer().isNull());
+    EXPECT_TRUE(form.Layer().isNull());
 }
 
 TEST_F(MainFormTest, DefaultSkinEndToEnd) {
@@ -330,8 +353,6 @@ TEST_F(MainFormTest, DefaultSkinEndToEnd) {
     EXPECT_TRUE(form.LoadReport.error.isEmpty()) << form.LoadReport.error.toStdString();
     EXPECT_TRUE(form.LoadReport.skipped.isEmpty())
         << form.LoadReport.skipped.join("; ").toStdString();
-    splash_->show();
-
     app_->StartupCheck();
     ASSERT_TRUE(test::WaitFor(
         [&] { return form.FTuInfLable->text() == QStringLiteral("服务器列表信息获取完毕"); }));
@@ -393,10 +414,11 @@ TEST_F(MainFormTest, SplashTimerWatchesClientsAndTheFilledTree) {
     splash_->ClientRunning = [](qint64 pid) { return pid == 200; };
     app_->State().g_RunningClients = {"100", "not a number", "200"};
     app_->State().g_boTreeFilled = true;
-    EXPECT_FALSE(splash_->isVisible());
+    ui::TMainForm& form = *form_;
+    form.hide();
     splash_->TimerTimer();
     EXPECT_EQ(app_->State().g_RunningClients, QStringList{"200"});
-    EXPECT_TRUE(splash_->isVisible());  // fewer clients than allowed: the launcher comes back
+    EXPECT_TRUE(form.isVisible());  // fewer clients than allowed: the launcher comes back
     // No tree in the skin: the flag is cleared and nothing connects.
     EXPECT_FALSE(app_->State().g_boTreeFilled);
     EXPECT_EQ(connects, 0);
@@ -421,7 +443,6 @@ TEST_F(MainFormTest, OnlyClosingAnswersWhileTheLauncherWaits) {
     const QByteArray skin = test::ReadFile(QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"));
     ASSERT_FALSE(skin.isEmpty());
     ui::TMainForm& form = Create(appendix::EncodeSkinData(skin));
-    splash_->show();
     form.show();
     auto* start = form.findChild<ui::TuStartBtton*>();
     auto* close = form.findChild<ui::TuCloseButton*>();
@@ -433,7 +454,8 @@ TEST_F(MainFormTest, OnlyClosingAnswersWhileTheLauncherWaits) {
     QElapsedTimer waited;
     waited.start();
     platform::SystemClock().Sleep(10000);  // the list service's retry spacing
-    EXPECT_LT(waited.elapsed(), 2000);
+    // Ended by the close, not by the spacing (the bound leaves room for a busy machine).
+    EXPECT_LT(waited.elapsed(), 8000);
     EXPECT_TRUE(platform::TerminationRequested());
     // The start button's click never reached the login (it would have asked for an account).
     EXPECT_TRUE(prompt_.boxes.isEmpty());

@@ -1,5 +1,6 @@
-// ostra-pack skin render: text and compiled skins become a PNG of the window's size, each dialog a
-// PNG of its own; what cannot be read is refused with the usage exit code.
+// ostra-pack skin render: text and compiled skins become a PNG of the window's size, see-through
+// where the skin leaves it so, or opaque as without a compositing manager; each dialog a PNG of
+// its own; what cannot be read is refused with the usage exit code.
 #include <QImage>
 #include <QProcess>
 
@@ -103,4 +104,26 @@ end
                       "TFrmSetting", "-o", out}),
               0);
     EXPECT_EQ(QColor(QImage(out).pixel(2, shot.height() - 2)), QColor(0x12, 0x1A, 0x2C));
+}
+
+TEST(SkinRenderTest, WithoutACompositorTheWindowIsOpaque) {
+    TempDir dir;
+    const QString out = dir.file("opaque.png");
+    QByteArray err;
+    ASSERT_EQ(Render({QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "-o", out,
+                      "--no-compositor"},
+                     &err),
+              0)
+        << err.toStdString();
+    const QImage shot(out);
+    ASSERT_EQ(shot.size(), QSize(867, 461));
+    // The corner outside the rounded frame shows the artwork's colour: opaque, and not black.
+    const QColor corner = shot.pixelColor(0, 0);
+    EXPECT_EQ(corner.alpha(), 255);
+    EXPECT_NE(corner.rgb(), QColor(Qt::black).rgb());
+    // The rest is the picture the launcher shows with a compositor.
+    const QString composited = dir.file("composited.png");
+    ASSERT_EQ(Render({QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "-o", composited}),
+              0);
+    EXPECT_EQ(QImage(composited).pixelColor(433, 20), shot.pixelColor(433, 20));
 }

@@ -1,110 +1,86 @@
-// The splash layer: it draws the pictures the binding handed over with their alpha, draws
-// nothing on a 16-bit display, follows and leads the main window, and its timer watches the
-// game clients and clears the tree-filled flag.
-#include <QBuffer>
-#include <QTest>
+// The splash duties without a window of their own: the main window carries the launcher's title
+// and goes with them, activation brings the main window and then the visible dialogs to the
+// front, and the timer's watching of the clients and the filled tree is tested with the main
+// window (main_form_test.cpp).
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
-#include "ui/controls/labels.h"
-#include "ui/controls/picture.h"
+#include <type_traits>
+
 #include "ui/splash_form.h"
 #include "ui/ui_test_support.h"
 
 using namespace ostra;
 
+static_assert(!std::is_base_of_v<QWidget, ui::TSplashForm_Login_OstraVx>,
+              "the splash duties have no surface");
+
 namespace {
 
-QByteArray Skin() {
-    const QByteArray data =
-        ui::PictureDataOfFile(test::PngBytes({8, 8}, QColor(255, 0, 0, 128))).value().toHex();
-    return R"(object MainForm: TMainForm
-  ClientWidth = 100
-  ClientHeight = 60
-  object Back: TuImage
-    Left = 4
-    Top = 6
-    Width = 8
-    Height = 8
-    Picture.Data = {)" +
-           data + R"(}
-  end
-  object Empty: TuImage
-    Left = 40
-    Top = 6
-    Width = 8
-    Height = 8
-  end
-  object Frame: TPanel
-    Left = 50
-    Top = 20
-    Width = 30
-    Height = 30
-    object Nested: TuImage
-      Left = 2
-      Top = 3
-      Width = 8
-      Height = 8
-      Picture.Data = {)" +
-           data + R"(}
-    end
-  end
-end
-)";
-}
+// Records the windows brought to the front, in order.
+class RaiseRecorder : public QObject {
+  public:
+    void Watch(QWidget* w) { w->installEventFilter(this); }
+    QStringList raised;
 
-struct Windows {
-    explicit Windows(int bits, bool load = true) : display(bits), splash(nullptr, "title") {
-        form = new ui::TMainForm(&splash, &display);
-        if (load)
-            form->LoadFromSkinTree(test::SkinTree(Skin()), QString());
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange)
+            raised << watched->objectName();
+        return false;
     }
-    test::FixedDisplay display;
-    ui::TSplashForm_Login_OstraVx splash;
-    ui::TMainForm* form;
 };
 
 }  // namespace
 
-TEST(SplashTest, LayerHoldsThePicturesWithTheirAlpha) {
-    Windows w(32);
-    const QImage& layer = w.splash.Layer();
-    ASSERT_EQ(layer.size(), QSize(100, 60));
-    const QColor drawn = layer.pixelColor(5, 7);
-    EXPECT_EQ(drawn.red(), 255);
-    EXPECT_NEAR(drawn.alpha(), 128, 2);
-    EXPECT_EQ(layer.pixelColor(1, 1).alpha(), 0);
-    EXPECT_EQ(layer.pixelColor(43, 9).alpha(), 0);          // the image without a picture
-    EXPECT_NEAR(layer.pixelColor(53, 24).alpha(), 128, 2);  // nested in a panel
-    EXPECT_TRUE(w.splash.testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_TRUE(w.splash.windowFlags() & Qt::FramelessWindowHint);
+TEST(SplashTest, MainWindowCarriesTheTitleAndGoesWithTheSplash) {
+    test::FixedDisplay display(32);
+    QPointer<ui::TMainForm> form;
+    {
+        ui::TSplashForm_Login_OstraVx splash(nullptr, QStringLiteral("启动器"));
+        form = new ui::TMainForm(&splash, &display);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("启动器"));
+        EXPECT_EQ(splash.MainForm(), form.data());
+        // The main window is the application's own window, not one owned by another.
+        EXPECT_EQ(form->parentWidget(), nullptr);
+        EXPECT_TRUE(form->testAttribute(Qt::WA_QuitOnClose));
+    }
+    EXPECT_TRUE(form.isNull());
 }
 
-TEST(SplashTest, SixteenBitDisplayKeepsTheFrameAndDrawsNothing) {
-    Windows w(16);
-    EXPECT_TRUE(w.splash.Layer().isNull());
-    EXPECT_FALSE(w.splash.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_FALSE(w.form->findChild<ui::TuImage*>("Back")->isHidden());
-}
+TEST(SplashTest, ActivationRaisesTheMainWindowThenTheVisibleDialogs) {
+    test::FixedDisplay display(32);
+    ui::TSplashForm_Login_OstraVx splash(nullptr, QStringLiteral("t"));
+    auto* form = new ui::TMainForm(&splash, &display);
+    form->CompositorRunning = [] { return false; };
+    form->setObjectName("main");
+    // Before the skin is applied nothing is raised.
+    RaiseRecorder recorder;
+    recorder.Watch(form);
+    splash.ActivateHandler();
+    EXPECT_TRUE(recorder.raised.isEmpty());
 
-TEST(SplashTest, WindowsMoveTogetherOnceTheSkinIsLoaded) {
-    Windows early(32, false);
-    const QPoint formAt = early.form->pos();
-    early.splash.move(formAt + QPoint(40, 40));
-    EXPECT_EQ(early.form->pos(), formAt);  // no skin yet: the main window stays
-
-    Windows w(32);
-    w.splash.show();
-    w.splash.move(QPoint(120, 80));
-    EXPECT_TRUE(test::WaitFor([&] { return w.form->pos() == QPoint(120, 80); }));
-    w.form->move(QPoint(30, 20));
-    EXPECT_TRUE(test::WaitFor([&] { return w.splash.pos() == QPoint(30, 20); }));
-}
-
-TEST(SplashTest, ShowingTheSplashShowsTheMainWindow) {
-    Windows w(32);
-    w.form->hide();
-    w.splash.show();
-    EXPECT_TRUE(w.form->isVisible());
-    EXPECT_TRUE(w.splash.testAttribute(Qt::WA_ShowWithoutActivating));
+    form->LoadFromSkinTree(test::SkinTree("object MainForm: TMainForm\nend\n"), QString());
+    form->setObjectName("main");
+    auto* password = new QDialog(form);
+    auto* settings = new QDialog(form);
+    auto* hidden = new QDialog(form);
+    password->setObjectName("password");
+    settings->setObjectName("settings");
+    hidden->setObjectName("hidden");
+    for (QDialog* d : {password, settings, hidden}) {
+        recorder.Watch(d);
+        splash.AddFrontWindow(d);
+    }
+    password->show();
+    settings->show();
+    recorder.raised.clear();
+    splash.ActivateHandler();
+    EXPECT_EQ(recorder.raised, QStringList({"main", "password", "settings"}));
+    // A dialog that is gone is skipped.
+    delete password;
+    recorder.raised.clear();
+    splash.ActivateHandler();
+    EXPECT_EQ(recorder.raised, QStringList({"main", "settings"}));
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/combo_boxes.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 #include "ui/controls/image_button.h"
@@ -57,6 +58,29 @@ void SkinComboBox::ColorChanged() {
     for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
         p.setColor(role, ToQColor(Color));
     setPalette(p);
+    ColourPopup();
+}
+
+void SkinComboBox::FontChanged() {
+    SkinControl::FontChanged();
+    ColourPopup();
+}
+
+void SkinComboBox::ColourPopup() {
+    QPalette p = palette();
+    const QColor base = p.color(QPalette::Base);
+    const QColor text = p.color(QPalette::Text);
+    // The chosen entry is marked in a shade of the list's own colour.
+    const QColor marked = base.lightness() < 128 ? base.lighter(250) : base.darker(130);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, marked);
+        p.setColor(group, QPalette::HighlightedText, text);
+    }
+    QAbstractItemView* list = view();
+    list->setPalette(p);
+    // The frame around the list.
+    if (QWidget* frame = list->parentWidget())
+        frame->setPalette(p);
 }
 
 bool TuResolutionCombobox::ApplySkinProperty(const QByteArray& name, const FormValue& value) {

@@ -18,12 +18,16 @@ class SkinComboBox : public QComboBox, public SkinControl {
     explicit SkinComboBox(QWidget* parent = nullptr);
     bool ApplySkinProperty(const QByteArray& name, const FormValue& value) override;
     void ColorChanged() override;
+    void FontChanged() override;
 
     std::function<void(int)> OnChange;
     bool Ctl3D = true;
 
   private:
     int itemIndex_ = -1;  // ItemIndex comes before Items.Strings in the toolkit's streams
+    // The drop-down list is a window of its own, which takes no colours from the box: it gets
+    // the skin's, so a dark skin has a dark list.
+    void ColourPopup();
 };
 
 class TuServerCombobox : public SkinComboBox {

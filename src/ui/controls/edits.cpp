@@ -20,6 +20,8 @@ class StarPasswordStyle : public QProxyStyle {
     }
 };
 
+constexpr int kTextIndent = 3;
+
 bool FocusLeftTheWindow(const QFocusEvent* event) {
     return event->reason() == Qt::ActiveWindowFocusReason ||
            event->reason() == Qt::PopupFocusReason;
@@ -121,7 +123,8 @@ void TuEdit::SetCenter() {
     const int margin = Ctl3D ? 8 : 6;
     const int top = std::max(0, (height() - textHeight - margin) / 2);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setTextMargins(0, top, 0, 0);
+    // Typed text starts a few pixels in, where the placeholder starts, not against the frame.
+    setTextMargins(kTextIndent, top, kTextIndent, 0);
 }
 
 bool TuEdit::HelpTextShown() const {

@@ -9,6 +9,11 @@ namespace ostra::ui {
 
 namespace {
 
+// Halfway between two colours.
+QColor Blend(const QColor& a, const QColor& b) {
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 class CustomDrawDelegate : public QStyledItemDelegate {
   public:
     explicit CustomDrawDelegate(TuTreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {}
@@ -56,6 +61,9 @@ void TuTreeView::ColorChanged() {
     const QColor marked = colour.lightness() < 128 ? colour.lighter(220) : colour.darker(130);
     p.setColor(QPalette::Active, QPalette::Highlight, marked);
     p.setColor(QPalette::Inactive, QPalette::Highlight, marked);
+    // While a client run keeps the tree disabled the selected server stays readable in its
+    // state colour: the mark is a quieter version of the enabled one, not the desktop's grey.
+    p.setColor(QPalette::Disabled, QPalette::Highlight, Blend(marked, colour));
     setPalette(p);
 }
 
@@ -64,6 +72,9 @@ void TuTreeView::FontChanged() {
     QPalette p = palette();
     p.setColor(QPalette::HighlightedText, ToQColor(Font.colour));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, ToQColor(Font.colour));
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, ToQColor(Font.colour));
+    p.setColor(QPalette::Disabled, QPalette::Text,
+               Blend(ToQColor(Font.colour), p.color(QPalette::Base)));
     setPalette(p);
 }
 

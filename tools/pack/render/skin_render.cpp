@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
-#include <QPainter>
 
 #include "pack/arguments.h"
 #include "pack/file_io.h"
@@ -34,7 +33,10 @@ int RunSkinRender(const QStringList& args, Streams io) {
     };
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return fail(QStringLiteral("this program was built without the windows"));
-    Arguments a(args, {"-o", "--form"});
+    // Without a compositing manager the launcher's window is opaque: --no-compositor shows that.
+    QStringList rest = args;
+    const bool composited = rest.removeAll(QStringLiteral("--no-compositor")) == 0;
+    Arguments a(rest, {"-o", "--form"});
     if (!a.ok())
         return fail(a.error());
     if (a.positional().size() != 1 || !a.has("-o"))
@@ -52,6 +54,9 @@ int RunSkinRender(const QStringList& args, Streams io) {
     TrueColourDisplay display;
     ui::TSplashForm_Login_OstraVx splash(nullptr, QString());
     auto* form = new ui::TMainForm(&splash, &display);
+    // With a compositing manager the skin's see-through parts stay clear in the picture;
+    // without one they show the backdrop the launcher then paints.
+    form->CompositorRunning = [composited] { return composited; };
     form->LoadFromSkinTree(tree, QString(), false);
     for (const QString& note : form->LoadReport.unknown)
         io.err.write("warning: component skipped: " + note.toUtf8() + "\n");
@@ -60,7 +65,6 @@ int RunSkinRender(const QStringList& args, Streams io) {
     if (!form->LoadReport.error.isEmpty())
         io.err.write("warning: reading stopped: " + form->LoadReport.error.toUtf8() + "\n");
     // Pictures decode and lay out once the window has been polished by a first show.
-    splash.show();
     form->show();
     QCoreApplication::processEvents();
 
@@ -75,13 +79,7 @@ int RunSkinRender(const QStringList& args, Streams io) {
         return kExitOk;
     }
 
-    QImage shot(form->size(), QImage::Format_ARGB32_Premultiplied);
-    shot.fill(Qt::transparent);
-    {
-        QPainter p(&shot);
-        p.drawImage(0, 0, splash.Layer());
-        p.drawPixmap(0, 0, form->grab());
-    }
+    QImage shot = form->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     if (!shot.save(a.value("-o"), "PNG"))
         return fail(QStringLiteral("cannot write %1").arg(a.value("-o")));
     return kExitOk;

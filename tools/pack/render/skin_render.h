@@ -1,5 +1,6 @@
-// ostra-pack skin render: a skin drawn offscreen as the launcher shows it, the splash layer's
-// pictures under the main window's controls, into a PNG. Built only with the windows.
+// ostra-pack skin render: a skin drawn offscreen as the launcher shows it, the layer's pictures
+// under the window's controls, into a PNG: see-through where a compositing manager runs, or
+// (--no-compositor) opaque as on a plain X server. Built only with the windows.
 #pragma once
 
 #include <QStringList>
