@@ -139,9 +139,10 @@ WriteResult WriteFile(ArchiveReader& reader, const ArchiveEntry& entry, const QS
 WriteResult WriteSymlink(const ArchiveEntry& entry, const EntryPlace& place, const QString& target,
                          QString* why) {
     QString linkTarget = entry.linkTarget;
-    if (!LinkTargetStaysInside(place.parts, &linkTarget, why))
-        return WriteResult::Refused;
     const QString folder = QFileInfo(target).path();
+    if (!LinkTargetStaysInside(place.parts, &linkTarget, why) ||
+        !LinkStaysInsideOnDisk(place.root, folder, linkTarget, why))
+        return WriteResult::Refused;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString temp =
             folder + QStringLiteral("/.ostra-link-%1")
