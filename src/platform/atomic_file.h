@@ -1,6 +1,8 @@
 // Writing a whole file so that a reader finds the old file or the new one, never a part: the
 // bytes go to a temporary file in the same folder, which takes the file's place only when every
 // byte is on disk. A full disk or a folder that cannot take the file leave the old one as it was.
+// A link at the file's place is replaced, never followed: a game folder comes from archives, and
+// a link planted there must not make the launcher write its own files anywhere else.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +11,9 @@
 namespace ostra::platform {
 
 // False, with "cannot write PATH: REASON" in `error`, when the file could not be replaced.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// `mode`: the permission bits of the file written; -1 keeps those of the regular file that was
+// there, or gives a new file 0666 less the process's umask.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         int mode = -1);
 
 }  // namespace ostra::platform
