@@ -225,7 +225,8 @@ ArchiveReader::Header ArchiveReader::Next(ArchiveEntry* entry) {
     }
     *entry = ArchiveEntry{};
     entry->name = DecodeEntryName(QByteArray(name));
-    entry->size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+    entry->sizeKnown = archive_entry_size_is_set(e) != 0;
+    entry->size = entry->sizeKnown ? archive_entry_size(e) : 0;
     entry->time = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
     entry->permissions = archive_entry_perm(e) & 07777;
     entry->encrypted = archive_entry_is_data_encrypted(e) != 0;

@@ -27,6 +27,7 @@ struct ArchiveEntry {
     QString name;  // as stored, decoded
     Type type = Type::File;
     qint64 size = 0;
+    bool sizeKnown = false;  // the archive declares the size; data beyond it is refused
     QDateTime time;
     uint permissions = 0644;  // the stored permission bits
     bool encrypted = false;

@@ -16,7 +16,14 @@ struct ZipDirectoryEntry {
     qint64 size = 0;
 };
 
-// Empty when no end-of-directory record or no whole directory is found.
+// The most a directory may take; it is read whole into memory.
+inline constexpr qint64 kMaxZipDirectory = qint64(64) << 20;
+
+// The size the end-of-directory record declares; nothing when no record is found.
+std::optional<qint64> ZipDirectorySize(const QString& path);
+
+// Empty when no end-of-directory record or no whole directory is found, or when the directory
+// is larger than kMaxZipDirectory.
 std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path);
 
 }  // namespace ostra::update
