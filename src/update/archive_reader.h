@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,13 +66,23 @@ class ArchiveReader {
   private:
     void Fail(const QString& fallback);
 
+    ArchiveKind kind_;
     archive* archive_ = nullptr;
     std::vector<std::unique_ptr<Volume>> volumes_;
+    QSet<QByteArray> utf8Names_;  // ZIP names marked as UTF-8 in the central directory
     QString error_;
     bool supported_ = true;
 };
 
-// Entry names: UTF-8 when the bytes are valid UTF-8, else the system's ANSI code page.
-QString DecodeEntryName(const QByteArray& bytes);
+// Entry names. A name marked as UTF-8 is read as UTF-8. An unmarked one is in the ANSI code page,
+// as the Windows unpackers read it, unless its bytes are UTF-8 of characters beyond U+07FF only
+// (Chinese, Japanese and the like): archivers on Linux store such names unmarked, and a name in
+// the code page practically never forms them, while it easily forms two-byte sequences ("图片"
+// in the code page reads as "ͼƬ" in UTF-8).
+QString DecodeEntryName(const QByteArray& bytes, bool markedUtf8 = false);
+
+// True when the non-ASCII characters of `text` all lie beyond U+07FF and none is a replacement,
+// private-use or unassigned character: what a name written in UTF-8 by a person decodes to.
+bool LooksLikeUtf8Text(const QString& text);
 
 }  // namespace ostra::update

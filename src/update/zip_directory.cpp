@@ -93,8 +93,10 @@ std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path) {
     for (qint64 i = 0; i < place.entries; ++i) {
         if (dir.uint(4) != 0x02014b50)
             return std::nullopt;
-        dir.seek(dir.pos() + 16);
+        dir.seek(dir.pos() + 4);
         ZipDirectoryEntry e;
+        e.utf8Name = (dir.uint(2) & 0x0800) != 0;
+        dir.seek(dir.pos() + 10);
         e.packedSize = qint64(dir.uint(4));
         e.size = qint64(dir.uint(4));
         const qint64 nameSize = qint64(dir.uint(2));

@@ -1,5 +1,5 @@
-// The central directory of a ZIP archive, read for the packed size of each entry, which
-// libarchive does not hand out. The operator's listing shows it; extraction never needs it.
+// The central directory of a ZIP archive, read for what libarchive does not hand out: the packed
+// size of each entry (the operator's listing shows it) and whether its name is marked as UTF-8.
 #pragma once
 
 #include <QByteArray>
@@ -14,6 +14,7 @@ struct ZipDirectoryEntry {
     QByteArray name;  // as stored
     qint64 packedSize = 0;
     qint64 size = 0;
+    bool utf8Name = false;  // the name is marked as UTF-8 (general purpose flag 11)
 };
 
 // The most a directory may take; it is read whole into memory.

@@ -148,7 +148,7 @@ ZipListing ListZipArchive(const QString& archivePath) {
     QHash<QString, QList<qint64>> packedSizes;
     if (const auto directory = ReadZipDirectory(archivePath)) {
         for (const ZipDirectoryEntry& d : *directory)
-            packedSizes[DecodeEntryName(d.name)] << d.packedSize;
+            packedSizes[DecodeEntryName(d.name, d.utf8Name)] << d.packedSize;
     }
     ArchiveEntry entry;
     for (;;) {
