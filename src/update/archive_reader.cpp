@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "platform/ansi_text.h"
+#include "update/rar_headers.h"
 #include "update/zip_directory.h"
 
 namespace ostra::update {
@@ -201,13 +202,19 @@ ArchiveReader::OpenResult ArchiveReader::Open(const QStringList& volumes) {
         error_ = QStringLiteral("no archive given");
         return OpenResult::CannotOpen;
     }
-    // libarchive hands out a ZIP name's bytes without saying whether they were marked as UTF-8.
+    // libarchive hands out a name's bytes without saying whether they were marked as UTF-8
+    // (ZIP) or came from the Unicode form (RAR); the headers tell.
     if (kind_ == ArchiveKind::Zip) {
         if (const auto directory = ReadZipDirectory(volumes.front())) {
             for (const ZipDirectoryEntry& d : *directory)
                 if (d.utf8Name)
                     utf8Names_.insert(d.name);
         }
+    } else if (kind_ == ArchiveKind::Rar) {
+        codePageNames_.emplace();
+        for (const RarEntryFacts& e : ReadRarVolumeFacts(volumes.front()).entries)
+            if (!e.unicodeName)
+                codePageNames_->insert(e.storedName);
     }
     // The first volume is opened here, so that a missing file is told apart from a bad one.
     if (OpenVolume(archive_, volumes_.front().get()) != ARCHIVE_OK) {
@@ -246,7 +253,9 @@ ArchiveReader::Header ArchiveReader::Next(ArchiveEntry* entry) {
         return Header::Failed;
     }
     *entry = ArchiveEntry{};
-    entry->name = DecodeEntryName(QByteArray(name), utf8Names_.contains(QByteArray(name)));
+    const QByteArray stored(name);
+    entry->name = DecodeEntryName(
+        stored, codePageNames_ ? !codePageNames_->contains(stored) : utf8Names_.contains(stored));
     entry->sizeKnown = archive_entry_size_is_set(e) != 0;
     entry->size = entry->sizeKnown ? archive_entry_size(e) : 0;
     entry->time = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));

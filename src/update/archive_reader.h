@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct archive;
@@ -70,6 +71,7 @@ class ArchiveReader {
     archive* archive_ = nullptr;
     std::vector<std::unique_ptr<Volume>> volumes_;
     QSet<QByteArray> utf8Names_;  // ZIP names marked as UTF-8 in the central directory
+    std::optional<QSet<QByteArray>> codePageNames_;  // RAR names without a Unicode form
     QString error_;
     bool supported_ = true;
 };

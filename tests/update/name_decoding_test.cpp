@@ -97,3 +97,25 @@ TEST(NameDecoding, TheRepairChangesOnlyNamesThatAreStillMisDecoded) {
     ModifyExeFileName(dir.file("game"), "launcher");
     EXPECT_EQ(QDir(dir.file("game")).entryList(QDir::Files), QStringList{u"图片.dat"_qs});
 }
+
+TEST(NameDecoding, RarNamesWithAndWithoutTheirUnicodeForm) {
+    OSTRA_NEED_FIXTURES("rar");
+    TempDir dir;
+    // "test.txt" has no Unicode form; the same eight bytes in the code page say "图片.dat".
+    const QByteArray patched = ostra::test::PatchRar4Entry(
+        ReadFile(ostra::test::FixturePath("rar/rar4_folders_symlink.rar")), "test.txt",
+        ToAnsi(u"图片.dat"_qs));
+    const QString gbk = dir.write("gbk.rar", patched);
+    QStringList names;
+    ArchiveReader reader(ArchiveKind::Rar);
+    ASSERT_EQ(reader.Open({gbk}), ArchiveReader::OpenResult::Ok) << reader.error().toStdString();
+    ArchiveEntry entry;
+    while (reader.Next(&entry) == ArchiveReader::Header::Entry) names << entry.name;
+    EXPECT_TRUE(names.contains(u"图片.dat"_qs)) << names.join(", ").toStdString();
+    // Names in their Unicode form come as they are.
+    ArchiveReader unicode(ArchiveKind::Rar);
+    ASSERT_EQ(unicode.Open({ostra::test::FixturePath("rar/rar4_unicode_japanese.rar")}),
+              ArchiveReader::OpenResult::Ok);
+    ASSERT_EQ(unicode.Next(&entry), ArchiveReader::Header::Entry);
+    EXPECT_EQ(entry.name, u"表だよ/新しいフォルダ/新規テキスト ドキュメント.txt"_qs);
+}
