@@ -84,6 +84,9 @@ cat >"$OUT/accounts.json" <<EOF
 EOF
 mkdir -p "$OUT/site/client"
 echo '{"version": "1.0.3"}' >"$OUT/site/client/mod_devo_version.txt"
+# A file the operator ships through the mod list's update items (a background item).
+mkdir -p "$OUT/site/extras"
+echo "Operator notes, delivered by the launcher's background update." >"$OUT/site/extras/notes.txt"
 devserver services --account --account-data "$OUT/accounts.json" --files "$OUT/site" --game
 wait_for "$OUT/services.log" "^files " "$last_pid"
 account_base=$(field services account)
@@ -184,6 +187,9 @@ done
 [ -s "$OUT/fakeclient-report.json" ] || die "the game client wrote no report"
 cat "$OUT/fakeclient-report.json"
 ! grep -q '"error"' "$OUT/fakeclient-report.json" || die "the client could not read what it got"
+
+step "the operator's background file: game/extras/notes.txt"
+cat "$GAME/extras/notes.txt" 2>/dev/null || echo "not fetched (see demo-out/launcher-trace.log)"
 
 step "what the services saw"
 (cd "$OUT" && grep -E '^(game:|/v1/)' services.log game2.log game3.log) || true

@@ -7,6 +7,7 @@
 
 #include "catalogue/json_members.h"
 #include "platform/ansi_text.h"
+#include "platform/trace.h"
 
 namespace ostra::catalogue {
 namespace {
@@ -60,9 +61,71 @@ std::optional<QJsonObject> ParseObject(const QString& text) {
 constexpr auto Int = JsonInt;
 constexpr auto Text = JsonText;
 
+// A missing "kind" is a plain web address, the common case.
+std::optional<TupDownKind> KindOf(const QJsonObject& o) {
+    return o.contains(u"kind") ? DownKindFromName(Text(o, "kind")) : dkHttp;
+}
+
+std::optional<TLauncherUpdate> ReadLauncherUpdate(const QJsonObject& o) {
+    const std::optional<TupDownKind> kind = KindOf(o);
+    if (!kind)
+        return std::nullopt;
+    return TLauncherUpdate{Text(o, "url"), Text(o, "file"), Text(o, "md5"),
+                           o.value(u"zip").toBool(), *kind};
+}
+
+// Entries of a kind or type this launcher does not know are left out, not guessed at.
+QList<TUpdateItem> ReadUpdateItems(const QJsonArray& array) {
+    QList<TUpdateItem> items;
+    for (const QJsonValue& value : array) {
+        const QJsonObject o = value.toObject();
+        const std::optional<TupDownKind> kind = KindOf(o);
+        const std::optional<TutDownType> type =
+            o.contains(u"type") ? DownTypeFromName(Text(o, "type")) : dtSystem;
+        if (!kind || !type) {
+            platform::Trace(QStringLiteral("update item %1 left out: unknown kind or type")
+                                .arg(Text(o, "file")));
+            continue;
+        }
+        TUpdateItem item;
+        item.FUrl = Text(o, "url");
+        item.FPath = Text(o, "path");
+        item.FFileName = Text(o, "file");
+        item.FCode = Text(o, "md5");
+        item.FZip = o.value(u"zip").toBool();
+        item.FUPKind = *kind;
+        item.FDownType = *type;
+        items << item;
+    }
+    return items;
+}
+
 }  // namespace
 
-std::span<const ModListSubstitution> ModListSubstitutions() { return kTable; }
+std::optional<TupDownKind> DownKindFromName(const QString& name) {
+    static const std::pair<const char*, TupDownKind> kinds[] = {{"http", dkHttp},
+                                                                {"baidu", dkBAIDUNetDisk},
+                                                                {"360", dt360NetDisk},
+                                                                {"ftp", dkFtp},
+                                                                {"album", dkAlbum}};
+    for (const auto& [text, kind] : kinds)
+        if (name == QLatin1String(text))
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<TutDownType> DownTypeFromName(const QString& name) {
+    static const std::pair<const char*, TutDownType> types[] = {
+        {"system", dtSystem}, {"background", dtBackground}, {"ifneed", dtDownIfNeed}};
+    for (const auto& [text, type] : types)
+        if (name == QLatin1String(text))
+            return type;
+    return std::nullopt;
+}
+
+std::span<const ModListSubstitution> ModListSubstitutions() {
+    return kTable;
+}
 
 QString UnsubstituteModList(const QString& text) {
     QString plain = QString::fromUtf8(platform::ToAnsi(text));
@@ -104,6 +167,14 @@ bool TModinfo::InitModinfo(const QString& Source, QString& GameType) {
                         Text(item, "srvlist"),   Text(item, "operid"),  Text(item, "winURL"),
                         Text(item, "noticeURL"), Text(item, "homeURL"), Text(item, "helpURL")};
     }
+    if (o.value(u"launcherUpdate").isObject()) {
+        if (auto update = ReadLauncherUpdate(o.value(u"launcherUpdate").toObject()))
+            launcherUpdate = update;
+        else
+            platform::Trace(QStringLiteral("launcher update left out: unknown kind"));
+    }
+    if (o.value(u"updateItems").isArray())
+        updateItems = ReadUpdateItems(o.value(u"updateItems").toArray());
     return true;
 }
 

@@ -3,14 +3,25 @@
 // the game type that picks the client kind).
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <optional>
 #include <span>
+
+#include "catalogue/server_items.h"
 
 namespace ostra::catalogue {
 
 struct TModDateItem {
     QString id, name, logo, srvlist, operid, winURL, noticeURL, homeURL, helpURL;
+};
+
+// Where the operator publishes a new launcher ("launcherUpdate" of a mod list).
+struct TLauncherUpdate {
+    QString url, file, md5;
+    bool zip = false;
+    TupDownKind kind = dkHttp;
 };
 
 class TModinfo {
@@ -35,7 +46,16 @@ class TModinfo {
     TModDateItem ModeItemAray;
     bool FneedNP = false;
     bool FisEncrypt = false;
+    // Extensions older launchers ignore: the launcher's own update and the operator's files
+    // ("updateItems"). Like the other members, a later list without them keeps these.
+    std::optional<TLauncherUpdate> launcherUpdate;
+    std::optional<QList<TUpdateItem>> updateItems;
 };
+
+// The download kinds and types as a mod list names them: "http", "baidu", "360", "ftp",
+// "album"; "system", "background", "ifneed". Nothing for another name.
+std::optional<TupDownKind> DownKindFromName(const QString& name);
+std::optional<TutDownType> DownTypeFromName(const QString& name);
 
 // One plain character and the four characters that may stand for it in a substituted mod list.
 struct ModListSubstitution {

@@ -29,6 +29,17 @@ bool TServerInfo::LoadModInfoFromJSONString(const QString& Source, QString& Game
     FPayURL = FModinfo.GetHomeUrl();
     FHomeURL = FModinfo.GetHomeUrl();
     FContactURL = FModinfo.GetHelpUrl();
+    if (const std::optional<TLauncherUpdate>& update = FModinfo.launcherUpdate) {
+        FLoginVerURL = update->url;
+        FLoginVerFile = update->file;
+        FLoginVerMD5 = update->md5;
+        FLoginVerZip = update->zip;
+        FLoginVerKind = update->kind;
+    }
+    if (FModinfo.updateItems) {
+        FUpdateItems.Clear();
+        for (const TUpdateItem& item : *FModinfo.updateItems) FUpdateItems.Add() = item;
+    }
     return result;
 }
 

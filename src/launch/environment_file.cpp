@@ -109,7 +109,8 @@ QByteArray EncryptEnvironmentText(const QString& json) {
 }
 
 bool WriteEncryptedJson(const QString& path, const QString& json, QString* error) {
-    return platform::WriteFileAtomically(path, EncryptEnvironmentText(json), error);
+    // The file carries the player's token: for the player's eyes only.
+    return platform::WriteFileAtomically(path, EncryptEnvironmentText(json), error, 0600);
 }
 
 bool WriteEnvironmentFile(const state::TGameState& game, const TEnvironmentInputs& inputs,

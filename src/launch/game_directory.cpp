@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,14 +56,23 @@ QString ExecQuote(const QString& text) {
     }
     // The file format then escapes every backslash once more.
     quoted.replace(u'\\', QStringLiteral("\\\\"));
+    // '%' starts a field code in Exec, even inside quotes; "%%" is a plain percent sign.
+    quoted.replace(u'%', QStringLiteral("%%"));
     return u'"' + quoted + u'"';
 }
 
-// A plain string value: no line breaks, backslashes escaped.
+// A plain string value, backslashes escaped. Line breaks are refused before it gets here.
 QString EntryValue(QString text) {
     text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
     return text;
+}
+
+// A line break (or another control character) would start a line of the caller's choosing.
+bool HasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
 }
 
 }  // namespace
@@ -156,7 +166,9 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
     return r;
 }
 
-QString DesktopEntryText(const QString& target, const QString& title) {
+std::optional<QString> DesktopEntryText(const QString& target, const QString& title) {
+    if (HasControlCharacter(target) || HasControlCharacter(title))
+        return std::nullopt;
     return QStringLiteral(
                "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nIcon=%4\n"
                "Terminal=false\n")
@@ -173,7 +185,12 @@ bool CreateDesktopShortcut(const QString& desktopFolder, const QString& target,
     if (QFileInfo::exists(path) || desktopFolder.isEmpty())
         return false;
     QDir().mkpath(desktopFolder);
-    if (!platform::WriteFileAtomically(path, DesktopEntryText(target, title).toUtf8()))
+    const std::optional<QString> text = DesktopEntryText(target, title);
+    if (!text) {
+        platform::Trace(QStringLiteral("no desktop shortcut: a line break in its title or path"));
+        return false;
+    }
+    if (!platform::WriteFileAtomically(path, text->toUtf8()))
         return false;
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     return true;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "launch/registry_store.h"
 
 namespace ostra::launch {
@@ -49,7 +51,8 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
 // that title exists already. True when a file was written.
 bool CreateDesktopShortcut(const QString& desktopFolder, const QString& target,
                            const QString& title);
-// The text of such a file (quoting per the desktop entry rules).
-QString DesktopEntryText(const QString& target, const QString& title);
+// The text of such a file (quoting per the desktop entry rules, '%' doubled in Exec). Nothing
+// when the target or the title holds a line break or another control character.
+std::optional<QString> DesktopEntryText(const QString& target, const QString& title);
 
 }  // namespace ostra::launch

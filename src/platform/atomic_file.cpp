@@ -1,42 +1,91 @@
 #include "platform/atomic_file.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-namespace ostra::platform {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
-                         FileAccess access) {
+namespace ostra::platform {
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return mode_t(022);
+}
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode) {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(path, reason);
         return false;
     };
-    QSaveFile file(path);
-    // Unbuffered: QSaveFile takes note of a write that fails inside write() only. With a buffer,
-    // the bytes are written while commit() flushes it, a failure there goes unnoticed, and the
-    // cut-off file replaces the old one (the disk-full case).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    // Set on the temporary file, so the file is never readable by others, not even for a moment.
-    if (access == FileAccess::OwnerOnly &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return fail(file.errorString());
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(QStringLiteral("a folder is in the way"));
+    if (mode < 0)
+        mode =
+            exists && S_ISREG(old.st_mode) ? int(old.st_mode & 07777) : int(0666 & ~CurrentUmask());
+    QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.ostra-part-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(Reason(errno));
+    const auto abandon = [&](int reason) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(Reason(reason));
+    };
+    if (::fchmod(fd, mode_t(mode)) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int reason = errno;
+        ::unlink(temp.constData());
+        return fail(Reason(reason));
     }
-    errno = 0;
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        // A short write sets no error on the file; the system's reason is in errno.
-        const QString reason =
-            errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        file.cancelWriting();
-        return fail(reason);
+    // rename() replaces whatever has the name, a link included, and never writes through it.
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int reason = errno;
+        ::unlink(temp.constData());
+        return fail(Reason(reason));
     }
-    if (!file.commit())
-        return fail(file.errorString());
     return true;
 }
 

@@ -76,15 +76,33 @@ HttpResult Run(QNetworkAccessManager& manager, QNetworkReply* reply, const HttpO
     return result;
 }
 
+HttpResult Refused(const QString& why) {
+    HttpResult result;
+    result.error = why;
+    return result;
+}
+
 }  // namespace
 
+QString RefusedAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+        return QStringLiteral("not an http or https address: %1")
+            .arg(url.toString(QUrl::RemoveUserInfo));
+    return QString();
+}
+
 HttpResult QtHttpClient::Get(const QUrl& url, const HttpOptions& options) {
+    if (const QString why = RefusedAddress(url); !why.isEmpty())
+        return Refused(why);
     QNetworkAccessManager manager;
     return Run(manager, manager.get(MakeRequest(url, options)), options);
 }
 
 HttpResult QtHttpClient::PostForm(const QUrl& url, const QByteArray& body,
                                   const HttpOptions& options) {
+    if (const QString why = RefusedAddress(url); !why.isEmpty())
+        return Refused(why);
     QNetworkAccessManager manager;
     QNetworkRequest request = MakeRequest(url, options);
     request.setHeader(QNetworkRequest::ContentTypeHeader,

@@ -45,6 +45,11 @@ class QtHttpClient : public IHttpClient {
                         const HttpOptions& options) override;
 };
 
+// Every request of the launcher takes only web addresses: an address from a catalogue, a page or
+// a list must never read a local file (file:), carry its own answer (data:) or reach another
+// protocol. Empty for an http or https address with a host, else the reason to refuse it.
+QString RefusedAddress(const QUrl& url);
+
 // Redirects followed at most.
 inline constexpr int kMaxRedirects = 5;
 

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "platform/http_client.h"
 #include "platform/http_request.h"
 
 namespace ostra::platform {
@@ -227,8 +228,8 @@ DownloadResult Transfer::Run() {
 DownloadResult DownloadToFile(const QUrl& url, const QString& path, const DownloadOptions& options,
                               const DownloadEvents& events) {
     // Only the web: an address from a page or a catalogue must not read local files.
-    if (url.scheme() != u"http" && url.scheme() != u"https")
-        return Failed(QStringLiteral("not an http or https address: %1").arg(url.toString()));
+    if (const QString why = RefusedAddress(url); !why.isEmpty())
+        return Failed(why);
     QFile file(path);
     // Unbuffered: what arrived is on disk, and a resume continues from what is really there.
     const QIODevice::OpenMode mode =

@@ -14,6 +14,8 @@
 #include <cerrno>
 
 #include "platform/ansi_text.h"
+#include "update/rar_headers.h"
+#include "update/zip_directory.h"
 
 namespace ostra::update {
 
@@ -122,10 +124,23 @@ bool StartsWith(const QByteArray& bytes, const char* magic, int size) {
 
 }  // namespace
 
-QString DecodeEntryName(const QByteArray& bytes) {
+bool LooksLikeUtf8Text(const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            continue;
+        if (c.unicode() < 0x800 || c == QChar::ReplacementCharacter ||
+            c.category() == QChar::Other_PrivateUse || c.category() == QChar::Other_NotAssigned)
+            return false;
+    }
+    return true;
+}
+
+QString DecodeEntryName(const QByteArray& bytes, bool markedUtf8) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? platform::FromAnsi(bytes) : text;
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return platform::FromAnsi(bytes);
+    return markedUtf8 || LooksLikeUtf8Text(text) ? text : platform::FromAnsi(bytes);
 }
 
 ArchiveKind DetectArchiveKind(const QString& path) {
@@ -147,7 +162,7 @@ ArchiveKind DetectArchiveKind(const QString& path) {
     return ArchiveKind::Unknown;
 }
 
-ArchiveReader::ArchiveReader(ArchiveKind kind) {
+ArchiveReader::ArchiveReader(ArchiveKind kind) : kind_(kind) {
     Utf8ThreadLocale locale;
     archive_ = archive_read_new();
     if (kind == ArchiveKind::Rar) {
@@ -187,6 +202,20 @@ ArchiveReader::OpenResult ArchiveReader::Open(const QStringList& volumes) {
         error_ = QStringLiteral("no archive given");
         return OpenResult::CannotOpen;
     }
+    // libarchive hands out a name's bytes without saying whether they were marked as UTF-8
+    // (ZIP) or came from the Unicode form (RAR); the headers tell.
+    if (kind_ == ArchiveKind::Zip) {
+        if (const auto directory = ReadZipDirectory(volumes.front())) {
+            for (const ZipDirectoryEntry& d : *directory)
+                if (d.utf8Name)
+                    utf8Names_.insert(d.name);
+        }
+    } else if (kind_ == ArchiveKind::Rar) {
+        codePageNames_.emplace();
+        for (const RarEntryFacts& e : ReadRarVolumeFacts(volumes.front()).entries)
+            if (!e.unicodeName)
+                codePageNames_->insert(e.storedName);
+    }
     // The first volume is opened here, so that a missing file is told apart from a bad one.
     if (OpenVolume(archive_, volumes_.front().get()) != ARCHIVE_OK) {
         Fail(QStringLiteral("cannot open %1").arg(volumes.front()));
@@ -224,8 +253,11 @@ ArchiveReader::Header ArchiveReader::Next(ArchiveEntry* entry) {
         return Header::Failed;
     }
     *entry = ArchiveEntry{};
-    entry->name = DecodeEntryName(QByteArray(name));
-    entry->size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+    const QByteArray stored(name);
+    entry->name = DecodeEntryName(
+        stored, codePageNames_ ? !codePageNames_->contains(stored) : utf8Names_.contains(stored));
+    entry->sizeKnown = archive_entry_size_is_set(e) != 0;
+    entry->size = entry->sizeKnown ? archive_entry_size(e) : 0;
     entry->time = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
     entry->permissions = archive_entry_perm(e) & 07777;
     entry->encrypted = archive_entry_is_data_encrypted(e) != 0;

@@ -5,11 +5,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct archive;
@@ -27,6 +29,7 @@ struct ArchiveEntry {
     QString name;  // as stored, decoded
     Type type = Type::File;
     qint64 size = 0;
+    bool sizeKnown = false;  // the archive declares the size; data beyond it is refused
     QDateTime time;
     uint permissions = 0644;  // the stored permission bits
     bool encrypted = false;
@@ -64,13 +67,24 @@ class ArchiveReader {
   private:
     void Fail(const QString& fallback);
 
+    ArchiveKind kind_;
     archive* archive_ = nullptr;
     std::vector<std::unique_ptr<Volume>> volumes_;
+    QSet<QByteArray> utf8Names_;  // ZIP names marked as UTF-8 in the central directory
+    std::optional<QSet<QByteArray>> codePageNames_;  // RAR names without a Unicode form
     QString error_;
     bool supported_ = true;
 };
 
-// Entry names: UTF-8 when the bytes are valid UTF-8, else the system's ANSI code page.
-QString DecodeEntryName(const QByteArray& bytes);
+// Entry names. A name marked as UTF-8 is read as UTF-8. An unmarked one is in the ANSI code page,
+// as the Windows unpackers read it, unless its bytes are UTF-8 of characters beyond U+07FF only
+// (Chinese, Japanese and the like): archivers on Linux store such names unmarked, and a name in
+// the code page practically never forms them, while it easily forms two-byte sequences ("图片"
+// in the code page reads as "ͼƬ" in UTF-8).
+QString DecodeEntryName(const QByteArray& bytes, bool markedUtf8 = false);
+
+// True when the non-ASCII characters of `text` all lie beyond U+07FF and none is a replacement,
+// private-use or unassigned character: what a name written in UTF-8 by a person decodes to.
+bool LooksLikeUtf8Text(const QString& text);
 
 }  // namespace ostra::update

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace ostra::update {
@@ -69,6 +70,53 @@ bool LinkTargetStaysInside(const QStringList& linkParts, QString* target, QStrin
             }
         } else {
             ++depth;
+        }
+    }
+    return true;
+}
+
+bool LinkStaysInsideOnDisk(const QString& root, const QString& linkFolder, const QString& target,
+                           QString* why) {
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    QString current = QFileInfo(linkFolder).canonicalFilePath();
+    const auto refuse = [&] {
+        *why = QStringLiteral("link points out of the destination: %1").arg(target);
+        return false;
+    };
+    if (canonicalRoot.isEmpty() || current.isEmpty() || !Inside(current, canonicalRoot))
+        return refuse();
+    bool unknown = false;  // a name on the way that is not on disk (yet)
+    for (const QString& part :
+         QString(target).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (unknown)
+                return refuse();
+            current = current.left(std::max<qsizetype>(current.lastIndexOf(u'/'), 1));
+            if (!Inside(current, canonicalRoot))
+                return refuse();
+            continue;
+        }
+        if (unknown)
+            continue;
+        const QString next = (current == u"/" ? QString() : current) + u'/' + part;
+        struct stat st {};
+        if (!Lstat(next, &st) || !(S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))) {
+            unknown = true;
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            const QString resolved = QFileInfo(next).canonicalFilePath();
+            if (resolved.isEmpty()) {
+                unknown = true;  // dangling now; what it names was checked when it was made
+                continue;
+            }
+            if (!Inside(resolved, canonicalRoot))
+                return refuse();
+            current = resolved;
+        } else {
+            current = next;
         }
     }
     return true;

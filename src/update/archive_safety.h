@@ -23,6 +23,13 @@ EntryName CheckEntryName(const QString& name);
 // comes back with '\' turned into '/', the form the link is written with.
 bool LinkTargetStaysInside(const QStringList& linkParts, QString* target, QString* why);
 
+// The same link checked against the disk as it is now: its target walked from the folder the
+// link really lands in (`linkFolder`, which may be reached through links already extracted),
+// following those links, must stay below `root`. A ".." after a name that does not exist yet is
+// refused too, since a later entry could make that name a link.
+bool LinkStaysInsideOnDisk(const QString& root, const QString& linkFolder, const QString& target,
+                           QString* why);
+
 // Creates the folders `root`/parts[0]/parts[1]/... that are missing. A link met on the way may
 // only lead to a folder inside `root` (else LeadsOut); a file in the way fails. `root` must exist.
 enum class FolderResult { Made, LeadsOut, Failed };

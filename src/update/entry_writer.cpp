@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "update/archive_safety.h"
 
@@ -54,13 +55,16 @@ class TempFile {
     TempFile& operator=(const TempFile&) = delete;
 
     bool valid() const { return fd_ >= 0; }
+    int error() const { return error_; }
     bool Write(const char* data, qsizetype size) {
         while (size > 0) {
             const ssize_t n = ::write(fd_, data, size_t(size));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
+                error_ = n == 0 ? ENOSPC : errno;
                 return false;
+            }
             data += n;
             size -= n;
         }
@@ -84,8 +88,25 @@ class TempFile {
 
   private:
     int fd_ = -1;
+    int error_ = 0;
     QByteArray path_;
 };
+
+// Out of room: the disk, the user's quota or the file-size limit.
+bool IsNoRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+WriteResult WriteFailure(const TempFile& temp, const QString& target, QString* why) {
+    const int error = temp.error();
+    *why = QStringLiteral("cannot write %1: %2")
+               .arg(target, QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
+    if (IsNoRoom(error)) {
+        *why = QStringLiteral("the disk is full: ") + *why;
+        return WriteResult::DiskFull;
+    }
+    return WriteResult::Failed;
+}
 
 WriteResult FromFolderResult(FolderResult r) {
     return r == FolderResult::Made       ? WriteResult::Done
@@ -110,7 +131,15 @@ WriteResult WriteFile(ArchiveReader& reader, const ArchiveEntry& entry, const QS
                        QStringLiteral("cannot create a file in %1").arg(QFileInfo(target).path()));
     bool writeFailed = false;
     bool stopped = false;
+    bool overDeclared = false;
+    qint64 written = 0;
     const bool read = reader.ReadData([&](const char* data, qsizetype size) {
+        // An entry that brings more than it declared is stopped before it fills the disk.
+        written += size;
+        if (entry.sizeKnown && written > entry.size) {
+            overDeclared = true;
+            return false;
+        }
         if (!temp.Write(data, size)) {
             writeFailed = true;
             return false;
@@ -125,8 +154,12 @@ WriteResult WriteFile(ArchiveReader& reader, const ArchiveEntry& entry, const QS
         *why = QStringLiteral("stopped");
         return WriteResult::Stopped;
     }
+    if (overDeclared) {
+        *why = QStringLiteral("more data than the %1 bytes it declares").arg(entry.size);
+        return WriteResult::Damaged;
+    }
     if (writeFailed)
-        return Failure(why, QStringLiteral("cannot write %1").arg(target));
+        return WriteFailure(temp, target, why);
     if (!read) {
         *why = reader.error();
         return WriteResult::Damaged;
@@ -139,9 +172,10 @@ WriteResult WriteFile(ArchiveReader& reader, const ArchiveEntry& entry, const QS
 WriteResult WriteSymlink(const ArchiveEntry& entry, const EntryPlace& place, const QString& target,
                          QString* why) {
     QString linkTarget = entry.linkTarget;
-    if (!LinkTargetStaysInside(place.parts, &linkTarget, why))
-        return WriteResult::Refused;
     const QString folder = QFileInfo(target).path();
+    if (!LinkTargetStaysInside(place.parts, &linkTarget, why) ||
+        !LinkStaysInsideOnDisk(place.root, folder, linkTarget, why))
+        return WriteResult::Refused;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString temp =
             folder + QStringLiteral("/.ostra-link-%1")
@@ -178,8 +212,10 @@ WriteResult WriteHardlinkCopy(const ArchiveEntry& entry, const EntryPlace& place
         return Failure(why, QStringLiteral("cannot copy %1 to %2").arg(source, target));
     while (!in.atEnd()) {
         const QByteArray block = in.read(64 * 1024);
-        if (block.isEmpty() || !temp.Write(block.constData(), block.size()))
+        if (block.isEmpty())
             return Failure(why, QStringLiteral("cannot copy %1 to %2").arg(source, target));
+        if (!temp.Write(block.constData(), block.size()))
+            return WriteFailure(temp, target, why);
         if (progress && !progress(block.size())) {
             *why = QStringLiteral("stopped");
             return WriteResult::Stopped;

@@ -13,9 +13,10 @@
 
 namespace ostra::update {
 
-// Refused: the entry would leave the destination. Damaged: its data could not be read.
-// Failed: it could not be written.
-enum class WriteResult { Done, Refused, Damaged, Failed, Stopped };
+// Refused: the entry would leave the destination (or is not a file, folder or link). Damaged:
+// its data could not be read, or there was more of it than the archive declared. Failed: it
+// could not be written. DiskFull: no room is left, so the rest of the archive cannot go either.
+enum class WriteResult { Done, Refused, Damaged, Failed, Stopped, DiskFull };
 
 struct EntryPlace {
     QString root;             // the destination folder, existing

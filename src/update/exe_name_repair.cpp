@@ -9,6 +9,7 @@
 #include "platform/ansi_text.h"
 #include "platform/file_version.h"
 #include "platform/trace.h"
+#include "update/archive_reader.h"
 
 namespace ostra::update {
 
@@ -18,8 +19,10 @@ std::optional<QString> RepairedFileName(const QString& name) {
     const QByteArray ansi = platform::ToAnsi(name);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8(ansi);
-    // Replacement characters would destroy a name that is right already: leave those alone.
-    if (utf8.hasError() || decoded == name)
+    // Replacement characters would destroy a name that is right already: leave those alone. So
+    // would a name in the code page whose bytes happen to be UTF-8 ("图片" reads as "ͼƬ"): only
+    // what a person's UTF-8 name decodes to counts as a repair.
+    if (utf8.hasError() || decoded == name || !LooksLikeUtf8Text(decoded))
         return std::nullopt;
     return decoded;
 }

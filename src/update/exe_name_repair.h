@@ -11,7 +11,7 @@ namespace ostra::update {
 
 // The repaired form of a name: its ANSI bytes read as UTF-8. Nothing when there is nothing to
 // repair: a plain ASCII name, a name the code page cannot hold, or one whose ANSI bytes are not
-// valid UTF-8 (a name that is right already, such as one stored in the code page itself).
+// UTF-8 of the kind a person's name makes (LooksLikeUtf8Text): a name that is right already.
 std::optional<QString> RepairedFileName(const QString& name);
 
 // Repairs the names of the plain files in `folder` (not below it) whose version resource is not

@@ -366,6 +366,9 @@ bool TRAR::ExtractEntry(const ArchiveEntry& entry, const QString& dest, bool res
                     (missing ? QStringLiteral("volume %1 is missing").arg(missingVolume_) : why));
             return processed(code, kOperationExtract);
         }
+        case WriteResult::DiskFull:
+            fAbort = true;  // nothing after this entry fits either
+            [[fallthrough]];
         case WriteResult::Failed:
             ReportError(rar_code::kECreate, roListFiles, entry.name + QStringLiteral(": ") + why);
             return processed(rar_code::kECreate, kOperationExtract);

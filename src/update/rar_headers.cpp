@@ -76,6 +76,8 @@ void ReadRar4(QFile& file, qint64 pos, RarVolumeFacts* facts) {
                 e.encrypted = flags & 0x04;
                 e.comment = flags & 0x08;
                 e.solid = flags & 0x10;
+                e.unicodeName = flags & 0x0200;
+                e.storedName = name.left(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
                 const int dictionary = (flags >> 5) & 7;
                 e.folder = dictionary == 7;
                 e.dictionarySize = e.folder ? 0 : qint64(64 * 1024) << dictionary;
@@ -178,6 +180,8 @@ void ReadRar5(QFile& file, qint64 pos, RarVolumeFacts* facts) {
                 e.hostOS = host == 0 ? 2 : host == 1 ? 3 : int(host) + 2;
                 e.splitBefore = flags & 0x0008;
                 e.splitAfter = flags & 0x0010;
+                e.storedName = name;
+                e.unicodeName = true;
                 facts->entries << e;
             }
         } else if (type == 4) {

@@ -26,6 +26,10 @@ struct RarEntryFacts {
     bool comment = false;
     bool splitBefore = false;  // continues an entry of the previous volume
     bool splitAfter = false;   // continues in the next volume
+    // The name as stored: RAR 5 names are UTF-8; a RAR 4 name is in the code page of the
+    // archiver's system unless the archive adds a Unicode form (and libarchive then gives that).
+    QByteArray storedName;
+    bool unicodeName = false;
 };
 
 struct RarVolumeFacts {

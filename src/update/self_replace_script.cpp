@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QUuid>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/ansi_text.h"
+#include "platform/exit_lock.h"
 #include "platform/process.h"
 #include "platform/temp_folder.h"
 #include "platform/trace.h"
@@ -28,29 +30,48 @@ void DeleteBlock(QStringList& lines, const QString& label, const QString& path) 
           << QStringLiteral("if exist ") + Quoted(path) + QStringLiteral(" goto ") + label;
 }
 
-// sh: the same loop; `rm -f` succeeds on a missing file, so test what is left.
-QString ShellDeleteLoop(const QString& path) {
-    const QString q = ShellQuote(path);
-    return QStringLiteral("while [ -e %1 ] || [ -L %1 ]; do rm -f -- %1 || sleep 0.2; done\n")
-        .arg(q);
-}
-
-QString ShellWaitFor(qint64 pid) {
-    return QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.2; done\n").arg(pid);
-}
-
-QString ShellHeader() {
+QString ShellHeader(const ShellHandOver& handOver) {
     return QStringLiteral(
-        "#!/bin/sh\n"
-        "# Written by the launcher; finishes what the launcher could not do while running.\n"
-        "renice -n 19 $$ >/dev/null 2>&1\n");
+               "#!/bin/sh\n"
+               "# Written by the launcher; finishes what the launcher could not do while running.\n"
+               "renice -n 19 $$ >/dev/null 2>&1\n"
+               "lock=%1\n"
+               "retry() {\n"
+               "  n=0\n"
+               "  until \"$@\"; do\n"
+               "    n=$((n + 1)); [ \"$n\" -lt %2 ] || return 1; sleep 0.2\n"
+               "  done\n"
+               "}\n")
+        .arg(ShellQuote(handOver.lockPath), QString::number(std::max(handOver.attempts, 1)));
 }
 
-void WriteAndStart(const QString& text, const QString& workingDirectory) {
-    const QString folder = platform::UserTempFolder();
-    if (folder.isEmpty())
-        throw std::runtime_error("no private temporary folder");
-    const QString path = folder + NewScriptName() + QStringLiteral(".sh");
+QString ShellWaitForLauncher(const ShellHandOver& handOver) {
+    return QStringLiteral("flock -w %1 \"$lock\" true || fail '旧登陆器没有退出'\n")
+        .arg(std::max(handOver.waitSeconds, 1));
+}
+
+// Copy, flush, mark and rename one file over its target. Until the rename the target is
+// untouched; the rename itself is atomic because the copy sits in the target's own folder.
+QString ShellInstall(const QString& source, const QString& target, const QString& temp,
+                     bool runnable) {
+    const QString s = ShellQuote(source), t = ShellQuote(target), tmp = ShellQuote(temp);
+    const QString folder = ShellQuote(target.left(target.lastIndexOf(u'/') + 1));
+    const QString failed = ShellQuote(QStringLiteral("无法写入 ") + target);
+    QString lines;
+    lines += QStringLiteral("retry mkdir -p -- %1 || fail %2\n").arg(folder, failed);
+    lines += QStringLiteral("tmp=%1; rm -f -- \"$tmp\"\n").arg(tmp);
+    lines += QStringLiteral("retry cp -P -- %1 \"$tmp\" || fail %2\n").arg(s, failed);
+    lines += QStringLiteral("[ -L \"$tmp\" ] || retry sync -- \"$tmp\" || fail %1\n").arg(failed);
+    if (runnable)
+        lines += QStringLiteral("retry chmod u+rwx,go+rx -- \"$tmp\" || fail %1\n").arg(failed);
+    lines += QStringLiteral("retry mv -f -- \"$tmp\" %1 || fail %2\n").arg(t, failed);
+    lines += QStringLiteral("tmp=; sync -- %1 2>/dev/null\n").arg(folder);
+    return lines;
+}
+
+void WriteAndStart(const QString& folder, const QString& name, const QString& text,
+                   const QString& workingDirectory) {
+    const QString path = folder + name + QStringLiteral(".sh");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text.toUtf8()) < 0 ||
         !file.flush())
@@ -60,6 +81,19 @@ void WriteAndStart(const QString& text, const QString& workingDirectory) {
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!platform::SpawnDetached(QStringLiteral("/bin/sh"), {path}, workingDirectory))
         platform::Trace(QStringLiteral("hand-over script did not start: %1").arg(path));
+}
+
+// The script's name and the lock the launcher holds from now on.
+QString PrepareHandOver(ShellHandOver& handOver, QString& folder) {
+    folder = platform::UserTempFolder();
+    if (folder.isEmpty())
+        throw std::runtime_error("no private temporary folder");
+    const QString name = NewScriptName();
+    handOver.lockPath = folder + name + QStringLiteral(".lock");
+    QString why;
+    if (!platform::HoldLockUntilExit(handOver.lockPath, &why))
+        throw std::runtime_error(why.toStdString());
+    return name;
 }
 
 }  // namespace
@@ -108,32 +142,71 @@ QString ShellQuote(const QString& text) {
 }
 
 QString ReplaceShellScript(const ReplaceScriptInputs& in, const QString& tempFolder,
-                           qint64 launcherPid) {
-    QString s = ShellHeader() + ShellWaitFor(launcherPid);
-    if (!in.delMySelf.isEmpty())
-        s += ShellDeleteLoop(in.delMySelf);
-    if (!in.delMyOldExe.isEmpty())
-        s += ShellDeleteLoop(in.delMyOldExe);
-    for (const QString& target : in.targets) s += ShellDeleteLoop(target);
-    for (int i = 0; i < in.sources.size() && i < in.targets.size(); ++i)
-        s += QStringLiteral("while [ -e %1 ]; do mv -f -- %1 %2 || sleep 0.2; done\n")
-                 .arg(ShellQuote(in.sources[i]), ShellQuote(in.targets[i]));
+                           const ShellHandOver& handOver) {
+    // The launcher to fall back on when the script gives up: the old one is still in place.
+    QString old = !in.delMySelf.isEmpty() ? in.delMySelf : in.delMyOldExe;
+    if (old.isEmpty())
+        old = in.program;
+    QString s = ShellHeader(handOver);
+    s += QStringLiteral(
+             "note=%1\nold=%2\ntmp=\n"
+             "fail() {\n"
+             "  [ -z \"$tmp\" ] || rm -f -- \"$tmp\"\n"
+             "  [ -z \"$note\" ] || printf '%s\\n' \"$1\" > \"$note\"\n"
+             "  rm -f -- \"$lock\" \"$0\"\n"
+             "  [ -x \"$old\" ] && exec \"$old\"\n"
+             "  exit 1\n"
+             "}\n"
+             "# steps\n")
+             .arg(ShellQuote(handOver.failureNote), ShellQuote(old));
+    s += ShellWaitForLauncher(handOver);
+    // The new launcher goes in last, so it never starts beside files of the old one.
+    const qsizetype count = std::min(in.sources.size(), in.targets.size());
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < count; ++i)
+        if (in.targets[i] != in.program)
+            order << i;
+    for (qsizetype i = 0; i < count; ++i)
+        if (in.targets[i] == in.program)
+            order << i;
+    const QString tempPrefix = QStringLiteral(".ostra-new-%1-").arg(NewScriptName().left(8));
+    for (qsizetype i : order) {
+        const QString& target = in.targets[i];
+        const QString temp =
+            target.left(target.lastIndexOf(u'/') + 1) + tempPrefix + QString::number(i);
+        s += ShellInstall(in.sources[i], target, temp, target == in.program);
+    }
+    // An old launcher under another name than the new one goes only once the new one runs.
+    for (const QString& gone : {in.delMySelf, in.delMyOldExe}) {
+        if (!gone.isEmpty() && gone != in.program && !in.targets.contains(gone))
+            s += QStringLiteral("[ -x %1 ] && rm -f -- %2\n")
+                     .arg(ShellQuote(in.program), ShellQuote(gone));
+    }
+    // The downloads are spent; a fresh extraction folder goes whole.
+    for (qsizetype i = 0; i < count; ++i)
+        s += QStringLiteral("rm -f -- %1\n").arg(ShellQuote(in.sources[i]));
     if (!in.extractFolder.isEmpty() &&
         WithSeparator(in.extractFolder, u'/') != WithSeparator(tempFolder, u'/'))
         s += QStringLiteral("rm -rf -- %1\n").arg(ShellQuote(in.extractFolder));
-    // A downloaded file arrives without the execute bit.
-    s += QStringLiteral("chmod u+x -- %1\n%1\n").arg(ShellQuote(in.program));
-    s += QStringLiteral("rm -f -- \"$0\"\n");
+    s += QStringLiteral("rm -f -- \"$lock\" \"$0\"\nexec %1\n").arg(ShellQuote(in.program));
     return s;
 }
 
 QString RelocateShellScript(const QString& ownPath, const QString& tempFolder,
-                            const QString& newFolder, const QString& fileName, qint64 launcherPid) {
-    QString s = ShellHeader() + ShellWaitFor(launcherPid);
+                            const QString& newFolder, const QString& fileName,
+                            const ShellHandOver& handOver) {
+    QString s = ShellHeader(handOver);
+    s += QStringLiteral("fail() { exit 1; }\n# steps\n");
+    s += ShellWaitForLauncher(handOver);
     if (!ownPath.isEmpty() && !ownPath.contains(tempFolder.left(255)))
-        s += ShellDeleteLoop(ownPath);
-    s += QStringLiteral("exec %1\n").arg(ShellQuote(newFolder + fileName));
+        s += QStringLiteral("retry rm -f -- %1\n").arg(ShellQuote(ownPath));
+    s += QStringLiteral("rm -f -- \"$lock\"\nexec %1\n").arg(ShellQuote(newFolder + fileName));
     return s;
+}
+
+QString SelfUpdateFailureNote() {
+    const QString folder = platform::UserTempFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("ostra-self-update-failed.txt");
 }
 
 QString NewScriptName() {
@@ -141,16 +214,21 @@ QString NewScriptName() {
 }
 
 void WriteReplaceScript(const ReplaceScriptInputs& in) {
-    WriteAndStart(
-        ReplaceShellScript(in, platform::UserTempFolder(), QCoreApplication::applicationPid()),
-        QString());
+    ShellHandOver handOver;
+    QString folder;
+    const QString name = PrepareHandOver(handOver, folder);
+    handOver.failureNote = SelfUpdateFailureNote();
+    WriteAndStart(folder, name, ReplaceShellScript(in, folder, handOver), QString());
 }
 
 void WriteRelocateScript(const QString& newFolder, const QString& fileName) {
-    WriteAndStart(
-        RelocateShellScript(QCoreApplication::applicationFilePath(), platform::UserTempFolder(),
-                            newFolder, fileName, QCoreApplication::applicationPid()),
-        newFolder);
+    ShellHandOver handOver;
+    QString folder;
+    const QString name = PrepareHandOver(handOver, folder);
+    WriteAndStart(folder, name,
+                  RelocateShellScript(QCoreApplication::applicationFilePath(), folder, newFolder,
+                                      fileName, handOver),
+                  newFolder);
 }
 
 }  // namespace ostra::update

@@ -1,6 +1,7 @@
 #include "update/update_plan.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/trace.h"
@@ -34,6 +35,8 @@ TUpdatePlan::TUpdatePlan(TUpdatePlanServices services) : services_(std::move(ser
         services_.view = [this]() -> core::ILauncherView& { return noView_; };
     if (!services_.writeReplaceScript)
         services_.writeReplaceScript = WriteReplaceScript;
+    if (services_.failureNote.isEmpty())
+        services_.failureNote = SelfUpdateFailureNote();
     services_.homePath = WithSeparator(services_.homePath);
 }
 
@@ -51,8 +54,23 @@ bool TUpdatePlan::CheckLauncherNeedUpdate() const {
     return !FileMatchesDigest(services_.exePath, expected);
 }
 
+// The note is read once: the next start tries again, so a script that keeps failing never
+// makes the launcher restart itself in a loop.
+bool TUpdatePlan::ReportScriptFailure() {
+    QFile note(services_.failureNote);
+    if (services_.failureNote.isEmpty() || !note.open(QIODevice::ReadOnly))
+        return false;
+    const QString reason = QString::fromUtf8(note.read(4096)).trimmed();
+    note.close();
+    note.remove();
+    Print(mtError, QStringLiteral("登陆器更新失败：") + reason);
+    return true;
+}
+
 bool TUpdatePlan::UpdateMySelf() {
     const catalogue::TServerInfo& info = *services_.serverInfo;
+    if (ReportScriptFailure())
+        return false;
     if (info.FLoginVerURL.isEmpty())
         return false;
     Print(mtNormal, QStringLiteral("检查登陆器版本..."));
@@ -96,11 +114,15 @@ bool TUpdatePlan::UpdateMySelf() {
                 QDir(tool.ExtractPath()).removeRecursively();
         }
     } cleanUp{*tool, handedOver, item.FZip};
+    const auto failed = [this] {
+        Print(mtError, QStringLiteral("登陆器更新失败，继续使用当前登陆器"));
+        return false;
+    };
     try {
         Print(mtNormal, QStringLiteral("开始下载登陆器..."));
         tool->Prepare();
         if (!tool->DoDownload())
-            return false;
+            return failed();
         QStringList sources, targets;
         tool->ExtractFiles(sources);
         const QString program = home + info.FLoginVerFile;
@@ -122,7 +144,7 @@ bool TUpdatePlan::UpdateMySelf() {
             platform::Trace(QStringLiteral("downloaded launcher refused: %1")
                                 .arg(sources.isEmpty() ? QStringLiteral("no files")
                                                        : QStringLiteral("digest differs")));
-            return false;
+            return failed();
         }
         Print(mtNormal, QStringLiteral("登陆器更新完成，请重新打开登陆器"));
         services_.writeReplaceScript({services_.exePath,
@@ -132,7 +154,7 @@ bool TUpdatePlan::UpdateMySelf() {
         return true;
     } catch (const std::exception& e) {
         platform::Trace(QStringLiteral("launcher update failed: %1").arg(e.what()));
-        return false;
+        return failed();
     }
 }
 

@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "catalogue/server_info.h"
-#include "view/launcher_view.h"
 #include "state/status_line.h"
 #include "update/file_down_manager.h"
 #include "update/self_replace_script.h"
 #include "update/update_tool.h"
+#include "view/launcher_view.h"
 
 namespace ostra::update {
 
@@ -26,6 +26,8 @@ struct TUpdatePlanServices {
     QString exePath;   // the running launcher
     // Writes and starts the replacement script; WriteReplaceScript unless a test says otherwise.
     std::function<void(const ReplaceScriptInputs&)> writeReplaceScript;
+    // Where a replacement script that gave up said why; SelfUpdateFailureNote() by default.
+    QString failureNote;
 };
 
 class TUpdatePlan {
@@ -33,7 +35,8 @@ class TUpdatePlan {
     explicit TUpdatePlan(TUpdatePlanServices services);
 
     // True when a new launcher was downloaded, matched its digest and the replacement script
-    // was started: the caller then ends the application.
+    // was started: the caller then ends the application. A failure is said on the status line;
+    // so is the failure of the last start's script, and that start then tries no update.
     bool UpdateMySelf();
     // The running launcher differs from the published one (digests in any letter case). Never
     // without a published digest: nothing could tell the new launcher from the old.
@@ -54,6 +57,7 @@ class TUpdatePlan {
     void DoEndUpdateItem(TUpdateItem& item);
 
   private:
+    bool ReportScriptFailure();
     void Print(state::TMessageType type, const QString& text);
     void RunManager(catalogue::TutDownType type, int itemCount, const QString& doneText);
     void AdvanceOverall();

@@ -35,18 +35,16 @@ std::optional<DirectoryPlace> ReadZip64End(QFile& file, qint64 endPos) {
     return place;
 }
 
-}  // namespace
-
-std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kEndRecordSize)
+// Where the directory is, from the end record (and the zip64 one when the classic one is full).
+std::optional<DirectoryPlace> FindDirectory(QFile& file, qint64* endPos) {
+    if (file.size() < kEndRecordSize)
         return std::nullopt;
     const qint64 tailStart = std::max<qint64>(0, file.size() - kEndSearch);
     const QByteArray tail = ReadAt(file, tailStart, file.size() - tailStart);
     const qsizetype at = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     if (at < 0)
         return std::nullopt;
-    const qint64 endPos = tailStart + at;
+    *endPos = tailStart + at;
     HeaderFields end(tail.mid(at, kEndRecordSize));
     end.seek(10);
     DirectoryPlace place;
@@ -55,15 +53,35 @@ std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path) {
     place.offset = qint64(end.uint(4));
     if (!end.ok())
         return std::nullopt;
-    if (place.entries == 0xffff || place.size == 0xffffffff || place.offset == 0xffffffff) {
-        const auto wide = ReadZip64End(file, endPos);
-        if (!wide)
-            return std::nullopt;
-        place = *wide;
-    }
+    if (place.entries == 0xffff || place.size == 0xffffffff || place.offset == 0xffffffff)
+        return ReadZip64End(file, *endPos);
+    return place;
+}
+
+}  // namespace
+
+std::optional<qint64> ZipDirectorySize(const QString& path) {
+    QFile file(path);
+    qint64 endPos = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<DirectoryPlace> place = FindDirectory(file, &endPos);
+    return place ? std::optional<qint64>(place->size) : std::nullopt;
+}
+
+std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path) {
+    QFile file(path);
+    qint64 endPos = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<DirectoryPlace> found = FindDirectory(file, &endPos);
+    if (!found)
+        return std::nullopt;
+    const DirectoryPlace place = *found;
     // Checked before any arithmetic: zip64 fields can hold numbers near the 64-bit limit.
     if (place.entries < 0 || place.entries > kMaxEntries || place.size < 0 ||
-        place.size > file.size() || place.offset < 0 || place.offset > file.size())
+        place.size > file.size() || place.size > kMaxZipDirectory || place.offset < 0 ||
+        place.offset > file.size())
         return std::nullopt;
     // Bytes in front of the archive (a self-extractor) shift every recorded offset.
     const qint64 shift = std::max<qint64>(0, endPos - place.size - place.offset);
@@ -75,8 +93,10 @@ std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path) {
     for (qint64 i = 0; i < place.entries; ++i) {
         if (dir.uint(4) != 0x02014b50)
             return std::nullopt;
-        dir.seek(dir.pos() + 16);
+        dir.seek(dir.pos() + 4);
         ZipDirectoryEntry e;
+        e.utf8Name = (dir.uint(2) & 0x0800) != 0;
+        dir.seek(dir.pos() + 10);
         e.packedSize = qint64(dir.uint(4));
         e.size = qint64(dir.uint(4));
         const qint64 nameSize = qint64(dir.uint(2));

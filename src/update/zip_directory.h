@@ -1,5 +1,5 @@
-// The central directory of a ZIP archive, read for the packed size of each entry, which
-// libarchive does not hand out. The operator's listing shows it; extraction never needs it.
+// The central directory of a ZIP archive, read for what libarchive does not hand out: the packed
+// size of each entry (the operator's listing shows it) and whether its name is marked as UTF-8.
 #pragma once
 
 #include <QByteArray>
@@ -14,9 +14,17 @@ struct ZipDirectoryEntry {
     QByteArray name;  // as stored
     qint64 packedSize = 0;
     qint64 size = 0;
+    bool utf8Name = false;  // the name is marked as UTF-8 (general purpose flag 11)
 };
 
-// Empty when no end-of-directory record or no whole directory is found.
+// The most a directory may take; it is read whole into memory.
+inline constexpr qint64 kMaxZipDirectory = qint64(64) << 20;
+
+// The size the end-of-directory record declares; nothing when no record is found.
+std::optional<qint64> ZipDirectorySize(const QString& path);
+
+// Empty when no end-of-directory record or no whole directory is found, or when the directory
+// is larger than kMaxZipDirectory.
 std::optional<QList<ZipDirectoryEntry>> ReadZipDirectory(const QString& path);
 
 }  // namespace ostra::update

@@ -1,5 +1,7 @@
 #include "update/zip_extract.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QHash>
 
@@ -16,6 +18,14 @@ namespace {
 const QString kAllFiles = QStringLiteral("*.*");
 
 bool Open(ArchiveReader& reader, const QString& path, QString* error) {
+    // The reader loads the whole central directory; one from the network has a bound.
+    if (const std::optional<qint64> size = ZipDirectorySize(path);
+        size && *size > kMaxZipDirectory) {
+        *error = QStringLiteral("the archive's directory (%1 bytes) is larger than %2 MiB")
+                     .arg(*size)
+                     .arg(kMaxZipDirectory >> 20);
+        return false;
+    }
     if (reader.Open({path}) != ArchiveReader::OpenResult::Ok) {
         *error = reader.error();
         return false;
@@ -117,6 +127,10 @@ UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
             case WriteResult::Refused:
                 note(report.refused, why);
                 break;
+            case WriteResult::DiskFull:
+                note(report.failed, why);
+                report.error = why;
+                return report;
             default:
                 note(report.failed, why);
                 break;
@@ -134,7 +148,7 @@ ZipListing ListZipArchive(const QString& archivePath) {
     QHash<QString, QList<qint64>> packedSizes;
     if (const auto directory = ReadZipDirectory(archivePath)) {
         for (const ZipDirectoryEntry& d : *directory)
-            packedSizes[DecodeEntryName(d.name)] << d.packedSize;
+            packedSizes[DecodeEntryName(d.name, d.utf8Name)] << d.packedSize;
     }
     ArchiveEntry entry;
     for (;;) {

@@ -275,17 +275,21 @@ TEST_F(DesktopWindow, ActivationBringsTheOpenDialogBackInFront) {
             .toUInt();
     ASSERT_NE(main, 0u);
 
-    // The game settings button opens its dialog, a second window of the launcher.
+    // The game settings button opens its dialog, a second window of the launcher. The button
+    // takes clicks once the start-up check gives the controls back (later on a busy machine):
+    // click again until the dialog is there.
     const QPoint settings = window->topLeft() + QPoint(522, 436);
-    ASSERT_TRUE(XDoTool(display, {"mousemove", QString::number(settings.x()),
-                                  QString::number(settings.y()), "click", "1"}));
     quint32 dialog = 0;
+    int tries = 0;
     ASSERT_TRUE(Eventually([&] {
         for (const QByteArray& id : XDoTool(display, {"search", "--onlyvisible", "--name", "."})
                                         .value_or(QByteArray())
                                         .split('\n'))
             if (id.toUInt() != 0 && id.toUInt() != main)
                 dialog = id.toUInt();
+        if (dialog == 0 && tries++ % 10 == 0)
+            XDoTool(display, {"mousemove", QString::number(settings.x()),
+                              QString::number(settings.y()), "click", "1"});
         return dialog != 0;
     }));
     auto above = [&](quint32 upper, quint32 lower) {

@@ -2,6 +2,7 @@
 // optional SDK members, where each kind of client finds it, and its exact bytes and size.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,9 @@ TEST(EnvironmentFile, ExactBytesWhereEachClientLooks) {
         QString error;
         ASSERT_TRUE(WriteEnvironmentFile(game, SampleInputs(), &error)) << error.toStdString();
         EXPECT_EQ(ReadFile(dir.file(QString::fromLatin1(c.relative))), expected) << c.type;
+        // It carries the token: readable by the player alone.
+        EXPECT_EQ(QFile::permissions(dir.file(QString::fromLatin1(c.relative))),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         // Nothing else is left beside it: no temporary file.
         EXPECT_EQ(QDir(QFileInfo(dir.file(QString::fromLatin1(c.relative))).path())
                       .entryList(QDir::Files),
@@ -131,6 +135,18 @@ TEST(EnvironmentFile, ExactBytesWhereEachClientLooks) {
         EXPECT_EQ(back->text, kSampleText);
         EXPECT_EQ(back->object.value("small_user_name"), "sub\tname");
     }
+}
+
+TEST(EnvironmentFile, ALinkPlantedInTheGameFolderIsReplacedNotFollowed) {
+    TempDir dir;
+    dir.write("outside/profile", "keep me");
+    QDir().mkpath(dir.file("game"));
+    ASSERT_TRUE(QFile::link("../outside/profile", dir.file("game/env.json")));
+    const state::TGameState game{dir.file("game/"), QStringLiteral("vn")};
+    QString error;
+    ASSERT_TRUE(WriteEnvironmentFile(game, SampleInputs(), &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(dir.file("outside/profile")), "keep me");
+    EXPECT_FALSE(QFileInfo(dir.file("game/env.json")).isSymLink());
 }
 
 TEST(EnvironmentFile, SizeIsEightPlusFourPerWordAndTheLengthWord) {

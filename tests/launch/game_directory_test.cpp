@@ -102,10 +102,10 @@ TEST(GameDirectory, LauncherCopyKeptOrReplacedByVersion) {
         bool replaced;
     };
     const Case cases[] = {
-        {"游戏登陆器", "1.0.0.9", true},    // older (numbers, not text)
-        {"游戏登陆器", "1.0.0.10", false},  // the same
-        {"游戏登陆器", "1.0.1.0", false},   // newer
-        {"游戏登陆器", "1.0", false},       // other part count: left in place
+        {"游戏登陆器", "1.0.0.9", true},      // older (numbers, not text)
+        {"游戏登陆器", "1.0.0.10", false},    // the same
+        {"游戏登陆器", "1.0.1.0", false},     // newer
+        {"游戏登陆器", "1.0", false},         // other part count: left in place
         {"something else", "9.9.9.9", true},  // not a launcher
         {"", "", true},
     };
@@ -203,8 +203,33 @@ TEST(DesktopShortcut, CreatedOnceAndQuoted) {
     EXPECT_TRUE(CreateDesktopShortcut(desktop, target, "Ostra"));
     const QString text = QString::fromUtf8(test::ReadFile(desktop + "/Ostra.desktop"));
     EXPECT_TRUE(text.contains("Name=Ostra\n"));
-    EXPECT_TRUE(text.contains(R"(Exec="/games/my \\"best\\" \\$game\\\\/Ostra.exe")")) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"(Exec="/games/my \\"best\\" \\$game\\\\/Ostra.exe")"))
+        << text.toStdString();
     // Never rewritten, even when it points elsewhere.
     EXPECT_FALSE(CreateDesktopShortcut(desktop, "/other/Ostra.exe", "Ostra"));
     EXPECT_TRUE(test::ReadFile(desktop + "/Ostra.desktop").contains("best"));
+}
+
+TEST(DesktopShortcut, PercentIsDoubledAndLineBreaksAreRefused) {
+    const std::optional<QString> text = DesktopEntryText("/games/100% %f/Ostra.exe", "Ostra %u");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(R"(Exec="/games/100%% %%f/Ostra.exe")")) << text->toStdString();
+    EXPECT_TRUE(text->contains("Name=Ostra %u\n"));  // field codes mean something in Exec only
+    struct Case {
+        const char* what;
+        QString target, title;
+    };
+    const Case cases[] = {
+        {"line break in the title", "/games/Ostra.exe", "Ostra\nExec=/bin/evil"},
+        {"carriage return in the title", "/games/Ostra.exe", "Ostra\rX=1"},
+        {"line break in the path", "/games/a\nExec=/bin/evil/Ostra.exe", "Ostra"},
+        {"Unicode line separator", QStringLiteral("/games/a\u2028b/Ostra.exe"), "Ostra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(DesktopEntryText(c.target, c.title));
+        TempDir dir;
+        EXPECT_FALSE(CreateDesktopShortcut(dir.file("Desktop"), c.target, c.title));
+        EXPECT_TRUE(QDir(dir.file("Desktop")).entryList(QDir::Files).isEmpty());
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "devserver/http_server.h"
 #include "platform/http_client.h"
+#include "platform/http_download.h"
+#include "support/temp_dir.h"
 
 using namespace ostra;
 
@@ -53,4 +55,30 @@ TEST(HttpClient, BoundsTimeOutsAndRedirects) {
     platform::HttpResult posted = http.PostForm(QUrl(base + "/form"), "a=1&b=%E4", {});
     EXPECT_EQ(posted.body, "application/x-www-form-urlencoded|a=1&b=%E4");
     EXPECT_FALSE(http.Get(QUrl("http://127.0.0.1:1/none"), {}).ok);
+}
+
+TEST(HttpClient, OnlyWebAddressesAreRequested) {
+    const char* refused[] = {"file:///etc/passwd", "FILE:///etc/hostname",
+                             "data:text/plain,hi", "ftp://127.0.0.1/x",
+                             "qrc:/skin.txt",      "javascript:alert(1)",
+                             "/etc/passwd",        "index.html",
+                             "http:///no-host",    ""};
+    platform::QtHttpClient http;
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        const QUrl url(QString::fromLatin1(address));
+        EXPECT_FALSE(platform::RefusedAddress(url).isEmpty());
+        const platform::HttpResult get = http.Get(url, {});
+        EXPECT_FALSE(get.ok);
+        EXPECT_TRUE(get.error.startsWith("not an http or https address"))
+            << get.error.toStdString();
+        EXPECT_TRUE(get.body.isEmpty());
+        EXPECT_TRUE(http.PostForm(url, "a=1", {}).error.startsWith("not an http or https address"));
+        const platform::DownloadResult download =
+            platform::DownloadToFile(url, ostra::test::TempDir().file("x"), {}, {});
+        EXPECT_TRUE(download.error.startsWith("not an http or https address"));
+    }
+    for (const char* address : {"http://127.0.0.1:1/", "HTTPS://example.org/a?b=c"})
+        EXPECT_TRUE(platform::RefusedAddress(QUrl(QString::fromLatin1(address))).isEmpty())
+            << address;
 }

@@ -12,6 +12,18 @@
 using namespace ostra::update;
 using ostra::test::TempDir;
 
+namespace {
+
+// A lock nobody holds (the launcher has gone) and a failure note, both in the test's folder.
+ShellHandOver HandOverIn(const TempDir& dir) {
+    ShellHandOver handOver;
+    handOver.lockPath = dir.file(QStringLiteral("hand over $x.lock"));
+    handOver.failureNote = dir.file(QStringLiteral("failed 'note'.txt"));
+    return handOver;
+}
+
+}  // namespace
+
 TEST(BatchScript, PlainFileReplacementHasFourteenLines) {
     ReplaceScriptInputs in;
     in.delMySelf = QStringLiteral("D:\\Game\\launcher.exe");
@@ -96,7 +108,7 @@ TEST(ShellScript, ReplacementRunsOnAwkwardPaths) {
     newLauncher.close();
 
     ReplaceScriptInputs in{target, target, {target}, {source}, extract, target};
-    const QString script = ReplaceShellScript(in, dir.path() + u'/', /*launcherPid=*/999999999);
+    const QString script = ReplaceShellScript(in, dir.path() + u'/', HandOverIn(dir));
     const QString scriptPath = dir.write("replace.sh", script.toUtf8());
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {scriptPath});
@@ -116,8 +128,9 @@ TEST(ShellScript, RelocationDeletesTheOldFileAndStartsTheCopy) {
     dir.write(QStringLiteral("Ostravx/l auncher"), "#!/bin/sh\ntouch relocated-start\n");
     QFile::setPermissions(newFolder + QStringLiteral("l auncher"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString script = RelocateShellScript(oldPath, QStringLiteral("/nonexistent-tmp/"),
-                                               newFolder, QStringLiteral("l auncher"), 999999999);
+    const QString script =
+        RelocateShellScript(oldPath, QStringLiteral("/nonexistent-tmp/"), newFolder,
+                            QStringLiteral("l auncher"), HandOverIn(dir));
     QProcess sh;
     sh.setWorkingDirectory(newFolder);
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});

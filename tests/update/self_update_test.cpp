@@ -51,20 +51,21 @@ struct Site {
     }
 };
 
-// Runs the replacement script to its end, as if the launcher had gone already.
-void RunScript(const ReplaceScriptInputs& in) {
-    QProcess gone;
-    gone.start("true");
-    ASSERT_TRUE(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    gone.waitForFinished();
+// Runs the replacement script to its end, as if the launcher had gone already (nobody holds the
+// lock). Gives the script's exit code, which is the started program's.
+int RunScript(const ReplaceScriptInputs& in) {
     TempDir scriptDir;
+    ShellHandOver handOver;
+    handOver.lockPath = scriptDir.file("replace.lock");
+    handOver.failureNote = scriptDir.file("failed.txt");
     const QString script = scriptDir.write(
-        "replace.sh", ReplaceShellScript(in, platform::UserTempFolder(), pid).toUtf8());
+        "replace.sh", ReplaceShellScript(in, platform::UserTempFolder(), handOver).toUtf8());
     QProcess sh;
     sh.start("/bin/sh", {script});
-    ASSERT_TRUE(sh.waitForFinished(20000));
-    EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
+    EXPECT_TRUE(sh.waitForFinished(60000));
+    EXPECT_FALSE(QFile::exists(handOver.failureNote))
+        << ReadFile(handOver.failureNote).toStdString();
+    return sh.exitCode();
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ TEST(SelfUpdate, DownloadsChecksWritesAndStartsTheScript) {
     EXPECT_EQ(in.extractFolder, platform::UserTempFolder());
     EXPECT_EQ(in.program, home + "launcher");
 
-    RunScript(in);
+    EXPECT_EQ(RunScript(in), 0);
     EXPECT_EQ(ReadFile(home + "launcher"), kNewLauncher);
     EXPECT_FALSE(QFile::exists(in.sources[0]));
     EXPECT_EQ(ReadFile(home + "started.txt"), "new launcher started\n");
@@ -130,7 +131,8 @@ TEST(SelfUpdate, NothingIsReplacedWithoutTheRightDownload) {
     };
     const QString md5 = QString::fromLatin1(test::Md5Hex(kNewLauncher));
     const QString oldMd5 = QString::fromLatin1(test::Md5Hex("old launcher"));
-    const QStringList downloaded = {"检查登陆器版本...", "开始下载登陆器..."};
+    const QStringList downloaded = {"检查登陆器版本...", "开始下载登陆器...",
+                                    "登陆器更新失败，继续使用当前登陆器"};
     const Case cases[] = {
         {"not configured", "", "", false, "launcher", {}},
         {"up to date", "/launcher-new", "old", false, "launcher", {"检查登陆器版本..."}},

@@ -1,6 +1,7 @@
 #include "ui/controls/web_browser.h"
 
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 #include "platform/trace.h"
 
@@ -13,6 +14,14 @@ class SilentPage : public QWebEnginePage {
     explicit SilentPage(TuWebBrowser* view) : QWebEnginePage(view), view_(view) {}
 
   protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        if (TuWebBrowser::MayNavigateTo(url))
+            return true;
+        platform::Trace(QStringLiteral("notice page: navigation to %1 refused")
+                            .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        view_->RefuseNavigation();
+        return false;
+    }
     QWebEnginePage* createWindow(WebWindowType) override {
         view_->RefuseWindow();
         return nullptr;
@@ -40,6 +49,8 @@ class SilentPage : public QWebEnginePage {
 TuWebBrowser::TuWebBrowser(QWidget* parent) : QWebEngineView(parent) {
     Font.font = font();
     setPage(new SilentPage(this));
+    // Schemes the engine does not know would otherwise go to the desktop's handlers.
+    page()->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -65,11 +76,23 @@ void TuWebBrowser::SkinLoaded() {
         hide();
 }
 
+bool TuWebBrowser::MayNavigateTo(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"about")
+        return url.path() == u"blank";
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
 void TuWebBrowser::NavigateToOpenUrl() {
     if (FOpenUrl.trimmed().isEmpty())
         return;
-    show();
     const QUrl url = QUrl::fromUserInput(FOpenUrl);
+    if (!MayNavigateTo(url) || url.scheme() == u"about") {
+        platform::Trace(QStringLiteral("notice page refused: %1").arg(FOpenUrl));
+        RefuseNavigation();
+        return;
+    }
+    show();
     platform::Trace(QStringLiteral("notice page: %1").arg(url.toString()));
     load(url);
 }
