@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "appendix/update_signature.h"
 #include "platform/trace.h"
 #include "update/file_digest.h"
+#include "update/signed_version.h"
 #include "update/update_manager.h"
 #include "update/view_progress.h"
 
@@ -81,6 +83,24 @@ bool TUpdatePlan::UpdateMySelf() {
         platform::Trace(QStringLiteral("launcher file name refused: %1").arg(info.FLoginVerFile));
         return false;
     }
+    // With the operator's key, only the launcher whose size and SHA-256 the signed version file
+    // gives is installed; without such a file nothing is fetched.
+    std::optional<FileDigest> signedLauncher;
+    if (appendix::NamesUpdateKey(services_.updateKey)) {
+        const VersionCheck check = FetchPublishedVersion(
+            *services_.tools.http,
+            info.FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"), services_.updateKey);
+        QString refusal = check.refusal;
+        if (refusal.isEmpty() && !check.published)
+            refusal = QStringLiteral("取不到签名的版本文件");
+        else if (refusal.isEmpty() && !check.published->launcher)
+            refusal = QStringLiteral("签名的版本文件中没有登录器的摘要");
+        if (!refusal.isEmpty()) {
+            Print(mtError, QStringLiteral("更新失败：") + refusal);
+            return false;
+        }
+        signedLauncher = check.published->launcher->digest;
+    }
     // The script moves the download into place, so it stays, but only once it is handed over.
     tool->DeleteTempFile = false;
     bool handedOver = false;
@@ -101,6 +121,10 @@ bool TUpdatePlan::UpdateMySelf() {
         tool->Prepare();
         if (!tool->DoDownload())
             return false;
+        if (signedLauncher && !FileMatchesSha256(tool->TempFileName(), *signedLauncher)) {
+            Print(mtError, QStringLiteral("更新失败：%1 与签名的摘要不符").arg(info.FLoginVerFile));
+            return false;
+        }
         QStringList sources, targets;
         tool->ExtractFiles(sources);
         const QString program = home + info.FLoginVerFile;

@@ -24,6 +24,9 @@ struct TUpdatePlanServices {
     TUpdateToolServices tools;
     QString homePath;  // the launcher's folder (uHomePath)
     QString exePath;   // the running launcher
+    // The configuration record's update key (reserved text); with a key, a new launcher must be
+    // the one the signed version file names.
+    QString updateKey;
     // Writes and starts the replacement script; WriteReplaceScript unless a test says otherwise.
     std::function<void(const ReplaceScriptInputs&)> writeReplaceScript;
 };
