@@ -1,6 +1,7 @@
 // Downloads and unpacking at the size of a client package, against the outside tools on the same
 // files in the same run: a 256 MiB file fetched from nginx on loopback by the download manager's
-// transfer pass and by `curl -o`, and a ZIP of 256 MiB of content unpacked by UnZipFile and by
+// transfer pass (checking the published SHA-256 as it receives) and by `curl -o`, the same
+// transfer with and without that check, and a ZIP of 256 MiB of content unpacked by UnZipFile and by
 // `bsdtar -xf`. The files are made once, in a temporary folder, when the program starts.
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "devserver/nginx_server.h"
+#include "platform/sha256.h"
 #include "update/download_file.h"
 
 using namespace ostra;
@@ -102,19 +105,36 @@ bool RunTool(const QString& program, const QStringList& args) {
            tool.exitCode() == 0;
 }
 
-void Download_ours(benchmark::State& state) {
+// The transfer passes alone, as the launcher fetches a package: with `checked` against the
+// published size and SHA-256 (hashed while receiving), as a signed or digest-listing version
+// file asks.
+void Download(benchmark::State& state, bool checked) {
     Site& site = TheSite();
     const QString out = site.file("ours.bin");
+    std::optional<update::FileDigest> digest;
+    if (checked && site.nginxError.isEmpty()) {
+        const auto sha = platform::FileSha256(site.file("www/package.bin"));
+        digest = update::FileDigest{kPackage, QString::fromLatin1(sha.value_or("").toHex())};
+    }
     Timed(
         state, site.nginxError, [&] { QFile::remove(out); },
         [&] {
             update::TDownLoadFile file;
-            file.FFileType = update::ftBase;  // the transfer passes alone
+            file.FFileType = update::ftBase;
             file.FUrl = site.nginx->base() + "/package.bin";
             file.FFullName = out;
+            file.FExpected = digest;
             file.DownLoad();
-            return file.FDownFinish;
+            return file.FDownFinish && file.FCheckFailure.isEmpty();
         });
+}
+
+void Download_ours(benchmark::State& state) {
+    Download(state, true);
+}
+
+void Download_unchecked(benchmark::State& state) {
+    Download(state, false);
 }
 
 void Download_reference(benchmark::State& state) {
@@ -159,6 +179,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     for (auto [name, fn] : {std::pair{"download256MiB/ours", &Download_ours},
                             std::pair{"download256MiB/reference", &Download_reference},
+                            // What checking the digest costs: checked against unchecked.
+                            std::pair{"digestCheck256MiB/ours", &Download_ours},
+                            std::pair{"digestCheck256MiB/reference", &Download_unchecked},
                             std::pair{"unzip256MiB/ours", &Unzip_ours},
                             std::pair{"unzip256MiB/reference", &Unzip_reference}})
         benchmark::RegisterBenchmark(name, fn)

@@ -142,12 +142,7 @@ ZipListing ListZipArchive(const QString& archivePath) {
             packedSizes[DecodeEntryName(d.name)] << d.packedSize;
     }
     ArchiveEntry entry;
-    const auto stopped = [&] { return options.stop && options.stop->load(); };
     for (;;) {
-        if (stopped()) {
-            report.error = QStringLiteral("stopped");
-            break;
-        }
         const ArchiveReader::Header h = reader.Next(&entry);
         if (h == ArchiveReader::Header::Failed)
             listing.error = reader.error();
