@@ -1,8 +1,8 @@
 // Downloads and unpacking at the size of a client package, against the outside tools on the same
 // files in the same run: a 256 MiB file fetched from nginx on loopback by the download manager's
 // transfer pass (checking the published SHA-256 as it receives) and by `curl -o`, the same
-// transfer with and without that check, and a ZIP of 256 MiB of content unpacked by UnZipFile and by
-// `bsdtar -xf`. The files are made once, in a temporary folder, when the program starts.
+// transfer with and without that check, and a ZIP of 256 MiB of content unpacked by UnZipFile and
+// by `bsdtar -xf`. The files are made once, in a temporary folder, when the program starts.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -45,7 +45,8 @@ void SetError(QString* error, const QString& text) {
 // Strict Base64 of exactly `size` bytes.
 std::optional<QByteArray> DecodeExact(QByteArrayView text, int size) {
     const auto decoded = QByteArray::fromBase64Encoding(
-        text.trimmed().toByteArray(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        text.trimmed().toByteArray(),
+        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != size)
         return std::nullopt;
     return decoded.decoded;

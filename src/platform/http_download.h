@@ -63,7 +63,8 @@ struct DownloadResult {
 // GET `url` into `path`: http and https only, redirects followed at most kMaxRedirects times,
 // the body written as it arrives. The file is created when missing; an error answer's body
 // never reaches it. A server that ignores the range and sends the whole document makes the
-// file start over, and so does an answer to an If-Range that no longer holds. Gives up at once when the calling thread is asked to stop.
+// file start over, and so does an answer to an If-Range that no longer holds. Gives up at once when
+// the calling thread is asked to stop.
 DownloadResult DownloadToFile(const QUrl& url, const QString& path, const DownloadOptions& options,
                               const DownloadEvents& events = {});
 

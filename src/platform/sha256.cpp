@@ -38,9 +38,9 @@ QByteArray Sha256::Result() const {
     EVP_MD_CTX* copy = EVP_MD_CTX_new();
     QByteArray digest(EVP_MAX_MD_SIZE, '\0');
     unsigned int length = 0;
-    const bool ok = copy && EVP_MD_CTX_copy_ex(copy, context_->ctx) == 1 &&
-                    EVP_DigestFinal_ex(copy, reinterpret_cast<unsigned char*>(digest.data()),
-                                       &length) == 1;
+    const bool ok =
+        copy && EVP_MD_CTX_copy_ex(copy, context_->ctx) == 1 &&
+        EVP_DigestFinal_ex(copy, reinterpret_cast<unsigned char*>(digest.data()), &length) == 1;
     EVP_MD_CTX_free(copy);
     if (!ok)
         throw std::runtime_error("SHA-256 could not be finished");

@@ -31,7 +31,8 @@ int RemoveLeftoverParts(const QString& folder) {
             ++removed;
     }
     if (removed)
-        platform::Trace(QStringLiteral("%1 leftover part files removed below %2").arg(removed).arg(folder));
+        platform::Trace(
+            QStringLiteral("%1 leftover part files removed below %2").arg(removed).arg(folder));
     return removed;
 }
 
@@ -124,9 +125,9 @@ bool TDownLoadFile::MatchesExpected() {
         digest = platform::FileSha256(FFullName).value_or(QByteArray());
     const bool same = QString::fromLatin1(digest.toHex()) == FExpected->sha256;
     if (!same)
-        platform::Trace(QStringLiteral("%1: SHA-256 %2, %3 published")
-                            .arg(FFileName, QString::fromLatin1(digest.toHex()),
-                                 FExpected->sha256));
+        platform::Trace(
+            QStringLiteral("%1: SHA-256 %2, %3 published")
+                .arg(FFileName, QString::fromLatin1(digest.toHex()), FExpected->sha256));
     return same;
 }
 

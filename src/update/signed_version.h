@@ -16,7 +16,7 @@ namespace ostra::update {
 inline constexpr char kSignatureSuffix[] = ".sig";
 
 struct VersionCheck {
-    QByteArray body;  // the exact bytes fetched; empty when none came
+    QByteArray body;                            // the exact bytes fetched; empty when none came
     std::optional<PublishedVersion> published;  // nothing when none came or it is not JSON
     bool keyed = false;  // the launcher carries a key: only signed digests count
     // With a key: why the file cannot be trusted (no signature, a wrong one, a broken key), for

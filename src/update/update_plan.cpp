@@ -89,7 +89,8 @@ bool TUpdatePlan::UpdateMySelf() {
     if (appendix::NamesUpdateKey(services_.updateKey)) {
         const VersionCheck check = FetchPublishedVersion(
             *services_.tools.http,
-            info.FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"), services_.updateKey);
+            info.FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
+            services_.updateKey);
         QString refusal = check.refusal;
         if (refusal.isEmpty() && !check.published)
             refusal = QStringLiteral("取不到签名的版本文件");

@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "catalogue/server_info.h"
-#include "view/launcher_view.h"
 #include "state/status_line.h"
 #include "update/file_down_manager.h"
 #include "update/self_replace_script.h"
 #include "update/update_tool.h"
+#include "view/launcher_view.h"
 
 namespace ostra::update {
 

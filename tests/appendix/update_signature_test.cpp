@@ -58,7 +58,7 @@ TEST(UpdateSignature, WhatDoesNotVerify) {
     const Case cases[] = {
         {"as signed, with white space around", Hex(v.publicKey), Hex(v.message),
          "  " + good + "\r\n", true},
-        {"another message", Hex(v.publicKey), "r", good, false},
+        {"another message", Hex(v.publicKey), "s", good, false},
         {"another key", Hex(kVectors[0].publicKey), Hex(v.message), good, false},
         {"a bit flipped", Hex(v.publicKey), Hex(v.message), flipped.toBase64(), false},
         {"not Base64", Hex(v.publicKey), Hex(v.message), "%%%", false},
@@ -76,8 +76,9 @@ TEST(UpdateSignature, KeyTexts) {
     EXPECT_EQ(text, "ed25519:11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
     EXPECT_EQ(ParseUpdateKey(text), key);
     EXPECT_EQ(ParsePublicKeyFile(text.toLatin1() + "\n", nullptr), key);
-    for (const char* bad : {"", "ed25519:", "ed25519:AAAA", "rsa:11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=",
-                            "ed25519:11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=AAAA"})
+    for (const char* bad :
+         {"", "ed25519:", "ed25519:AAAA", "rsa:11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=",
+          "ed25519:11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=AAAA"})
         EXPECT_FALSE(ParseUpdateKey(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(NamesUpdateKey("ed25519:whatever"));
     EXPECT_FALSE(NamesUpdateKey(""));

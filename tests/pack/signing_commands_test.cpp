@@ -38,9 +38,9 @@ TEST(PackSigning, KeygenWritesAPrivateKeyOnlyItsOwnerReadsAndNeverOverwritesIt) 
     const QString name = dir.file("operator");
     PackRun r = Pack({"keygen", "-o", name});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(QFile::permissions(name + ".key"),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                  QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(name + ".key"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser |
+                                                     QFileDevice::WriteUser);
     const QByteArray pub = ReadFile(name + ".pub");
     EXPECT_TRUE(pub.startsWith("ed25519:"));
     EXPECT_EQ(r.out, pub);
@@ -64,8 +64,8 @@ TEST(PackSigning, SignWritesADetachedSignatureOfTheExactBytes) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QByteArray signature = ReadFile(file + ".sig");
     EXPECT_TRUE(appendix::VerifyUpdateSignature(PublicKey(dir.file("k.pub")), text, signature));
-    EXPECT_FALSE(appendix::VerifyUpdateSignature(PublicKey(dir.file("k.pub")),
-                                                 "{\"version\": 3}\n", signature));
+    EXPECT_FALSE(appendix::VerifyUpdateSignature(PublicKey(dir.file("k.pub")), "{\"version\": 3}\n",
+                                                 signature));
 
     struct Case {
         const char* name;
@@ -100,14 +100,14 @@ TEST(PackSigning, PublishListsEveryPackageAndTheLauncherAndSignsTheVersionFile) 
     EXPECT_TRUE(r.out.contains("2 packages and the launcher")) << r.out.toStdString();
 
     const QByteArray text = ReadFile(dir.file("site/mod_devo_version.txt"));
-    EXPECT_TRUE(appendix::VerifyUpdateSignature(PublicKey(dir.file("k.pub")), text,
-                                                ReadFile(dir.file("site/mod_devo_version.txt.sig"))));
+    EXPECT_TRUE(appendix::VerifyUpdateSignature(
+        PublicKey(dir.file("k.pub")), text, ReadFile(dir.file("site/mod_devo_version.txt.sig"))));
     const auto published = update::ParsePublishedVersion(text);
     ASSERT_TRUE(published);
     EXPECT_EQ(published->version, "12");
     EXPECT_EQ(published->packages.keys(), (QStringList{"mod_devo.zip", "mod_devo_patch.zip"}));
-    const QString patchSha = QString::fromLatin1(
-        QCryptographicHash::hash("patch", QCryptographicHash::Sha256).toHex());
+    const QString patchSha =
+        QString::fromLatin1(QCryptographicHash::hash("patch", QCryptographicHash::Sha256).toHex());
     EXPECT_EQ(published->packages.value("mod_devo_patch.zip"), (update::FileDigest{5, patchSha}));
     EXPECT_EQ(published->packages.value("mod_devo.zip").size, 1000);
     ASSERT_TRUE(published->launcher);

@@ -39,8 +39,8 @@ TEST(SignedSelfUpdate, OnlyTheLauncherTheSignedVersionFileNames) {
     OSTRA_REQUIRE_NGINX();
     struct Case {
         const char* name;
-        bool publishLauncher;   // publish --launcher
-        bool tamper;            // the served launcher differs from the published one
+        bool publishLauncher;  // publish --launcher
+        bool tamper;           // the served launcher differs from the published one
         bool dropSignature;
         const char* line;  // the last status line; null: installed
     };

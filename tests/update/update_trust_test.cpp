@@ -92,7 +92,8 @@ struct Site {
     }
     QString Base() const { return fileService ? fileHttp.base() : nginx.base(); }
     TDownManagerServices Services() {
-        return {[this]() -> core::ILauncherView& { return view; }, &prompt, &http, &clock, [this] {
+        return {[this]() -> core::ILauncherView& { return view; }, &prompt, &http, &clock,
+                [this] {
                     TDownRunInputs in;
                     in.winURL = Base() + "/";
                     in.gameDir = dir.file("game/");
@@ -114,9 +115,8 @@ struct Site {
     void PublishDigest() {
         const QJsonObject root{
             {"version", "2"},
-            {"packages",
-             QJsonObject{{"mod_devo_patch.zip",
-                          DigestEntry(ReadFile(dir.file("www/mod_devo_patch.zip")))}}}};
+            {"packages", QJsonObject{{"mod_devo_patch.zip",
+                                      DigestEntry(ReadFile(dir.file("www/mod_devo_patch.zip")))}}}};
         dir.write("www/mod_devo_version.txt", QJsonDocument(root).toJson());
     }
     // A key pair for the launcher; the version file signed with `signer` (the launcher's when
@@ -180,7 +180,8 @@ TEST(UpdateTrust, APartOfAFileChangedOnTheServerStartsOver) {
     test::MakeZip(site.dir, site.dir.file("www/new.zip"),
                   {{"data/map.txt", "map 3"}, {"data/noise.bin", Noise(90000, 9)}});
     ASSERT_TRUE(QFile::remove(site.dir.file("www/mod_devo_patch.zip")));
-    ASSERT_TRUE(QFile::rename(site.dir.file("www/new.zip"), site.dir.file("www/mod_devo_patch.zip")));
+    ASSERT_TRUE(
+        QFile::rename(site.dir.file("www/new.zip"), site.dir.file("www/mod_devo_patch.zip")));
     site.PublishDigest();
     site.files.ClearBreaks("/mod_devo_patch.zip");
     site.Run();
@@ -306,7 +307,8 @@ TEST(UpdateTrust, LeftoversOfAKilledRunAreRemoved) {
 TEST(UpdateTrust, AnUnpackStopsWhenAsked) {
     TempDir dir;
     QMap<QString, QByteArray> files;
-    for (int i = 0; i < 8; ++i) files.insert(QStringLiteral("data/f%1.bin").arg(i), Noise(300000, i));
+    for (int i = 0; i < 8; ++i)
+        files.insert(QStringLiteral("data/f%1.bin").arg(i), Noise(300000, i));
     test::MakeZip(dir, dir.file("big.zip"), files);
     std::atomic<bool> stop{false};
     UnZipOptions options;

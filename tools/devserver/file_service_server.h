@@ -1,6 +1,7 @@
 // A folder served over HTTP for the download tests and the demo: GET with single byte ranges
-// validated by If-Range against the file's ETag and Last-Modified, and, when told, answers that break off part-way through the body, as a failing line does, so
-// the launcher's resume can be tested.
+// validated by If-Range against the file's ETag and Last-Modified, and, when told, answers that
+// break off part-way through the body, as a failing line does, so the launcher's resume can be
+// tested.
 #pragma once
 
 #include <QMap>

@@ -18,7 +18,8 @@ int RunCompose(const QStringList& args, Streams io) {
         io.err.write("ostra-pack compose: " + message.toUtf8() + "\n");
         return kExitUsage;
     };
-    Arguments a(args, {"--image", "--config", "--skin", "--kit32", "--kit64", "--update-key", "-o"});
+    Arguments a(args,
+                {"--image", "--config", "--skin", "--kit32", "--kit64", "--update-key", "-o"});
     if (!a.ok())
         return fail(a.error());
     if (!a.positional().isEmpty())

@@ -70,8 +70,8 @@ bool SignFile(const QByteArray& key, const QString& path, QString* error) {
     if (!bytes)
         return false;
     const auto signature = appendix::SignUpdate(key, *bytes, error);
-    return signature && WriteWholeFile(path + QLatin1String(kSignatureSuffix), *signature, false,
-                                       error);
+    return signature &&
+           WriteWholeFile(path + QLatin1String(kSignatureSuffix), *signature, false, error);
 }
 
 }  // namespace
@@ -166,12 +166,12 @@ int RunPublish(const QStringList& args, Streams io) {
     if (!WriteWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented), false, &error) ||
         !SignFile(*key, path, &error))
         return fail(error, kExitFault);
-    io.out.write(QStringLiteral("%1: version %2, %3 packages%4, signed\n")
-                     .arg(path, version)
-                     .arg(packages.size())
-                     .arg(root.contains("launcher") ? QStringLiteral(" and the launcher")
-                                                    : QString())
-                     .toUtf8());
+    io.out.write(
+        QStringLiteral("%1: version %2, %3 packages%4, signed\n")
+            .arg(path, version)
+            .arg(packages.size())
+            .arg(root.contains("launcher") ? QStringLiteral(" and the launcher") : QString())
+            .toUtf8());
     return kExitOk;
 }
 
