@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "appendix/update_signature.h"
 #include "platform/trace.h"
@@ -201,6 +202,10 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
         DoBeginUpdateItem(item, size);
     };
     manager.OnEndUpdateItem = [this](TUpdateItem& item, qint64) { DoEndUpdateItem(item); };
+    if (appendix::NamesUpdateKey(services_.updateKey))
+        manager.CheckDownload = [this](TUpdateItem& item, const QString& file) {
+            return SignedItemRefusal(item, file);
+        };
     try {
         manager.DownloadBy(type);
         Print(mtNormal, doneText);
@@ -208,6 +213,22 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
         platform::Trace(QStringLiteral("update run failed: %1").arg(e.what()));
         Print(mtError, QStringLiteral("更新异常..."));
     }
+}
+
+QString TUpdatePlan::SignedItemRefusal(TUpdateItem& item, const QString& file) {
+    // One signed version file serves every item of this start.
+    if (!signedVersion_)
+        signedVersion_ = FetchPublishedVersion(
+            *services_.tools.http,
+            services_.serverInfo->FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
+            services_.updateKey);
+    // Listed by the name of the published file, the last part of its address.
+    const QString name = QUrl(item.FUrl).fileName();
+    if (QString why = signedVersion_->NotCovered(name); !why.isEmpty())
+        return why;
+    if (!FileMatchesSha256(file, *signedVersion_->DigestOf(name)))
+        return QStringLiteral("%1 与签名的摘要不符").arg(name);
+    return QString();
 }
 
 void TUpdatePlan::DoUpdateProgress(TUpdateItem&, qint64 total, qint64 done) {

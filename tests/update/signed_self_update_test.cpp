@@ -1,7 +1,7 @@
-// The launcher's own update under the operator's key: installed only when the signed version
-// file names the downloaded launcher's size and SHA-256; refused, with the reason on the status
-// line and no script written, when the file is unsigned, has no launcher entry, or the download
-// differs from it.
+// The launcher's own update and the operator's update items under the operator's key: installed
+// only when the signed version file names the download's size and SHA-256; refused, with the
+// reason on the status line (and for the launcher no script written), when the file is unsigned,
+// does not list it, or the download differs from it.
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,5 +93,54 @@ TEST(SignedSelfUpdate, OnlyTheLauncherTheSignedVersionFileNames) {
         else
             EXPECT_EQ(lines.last(), "登陆器更新完成，请重新打开登陆器");
         EXPECT_EQ(ReadFile(dir.file("home/launcher")), "old launcher");
+    }
+}
+
+TEST(SignedSelfUpdate, UpdateItemsOnlyWhatTheSignatureCovers) {
+    OSTRA_REQUIRE_NGINX();
+    TempDir dir;
+    dir.write("www/client/listed.dat", "listed");
+    ASSERT_EQ(Pack({"keygen", "-o", dir.file("operator")}), 0);
+    ASSERT_EQ(Pack({"publish", "--key", dir.file("operator.key"), "--version", "3",
+                    dir.file("www/client")}),
+              0);
+    dir.write("www/client/unlisted.dat", "put there after signing");
+    devserver::NginxServer nginx(dir.file("www"));
+    ASSERT_TRUE(nginx.Start()) << nginx.error().toStdString();
+
+    for (const bool tampered : {false, true}) {
+        SCOPED_TRACE(tampered ? "changed after signing" : "as signed");
+        if (!tampered)
+            dir.write("www/client/listed.dat", "listed");
+        else
+            dir.write("www/client/listed.dat", "changed");
+        catalogue::TServerInfo info;
+        info.FModinfo.ModeItemAray.winURL = nginx.base() + "/client/";
+        for (const char* name : {"listed.dat", "unlisted.dat"}) {
+            TUpdateItem& item = info.FUpdateItems.Add();
+            item.FDownType = catalogue::dtSystem;
+            item.FUPKind = catalogue::dkHttp;
+            item.FUrl = nginx.base() + "/client/" + name;
+            item.FFileName = name;
+            item.FEnable = true;
+        }
+        platform::QtHttpClient http;
+        QStringList lines;
+        TUpdatePlanServices services;
+        services.serverInfo = &info;
+        services.print = [&](state::TMessageType, const QString& text) { lines << text; };
+        services.tools = {&http, {}, {}};
+        services.homePath = dir.file(tampered ? "home2" : "home");
+        services.updateKey = QString::fromLatin1(ReadFile(dir.file("operator.pub")).trimmed());
+        TUpdatePlan(services).UpdateSysFiles();
+        EXPECT_TRUE(lines.contains("更新失败：unlisted.dat 不在签名的版本文件中"))
+            << lines.join("\n").toStdString();
+        EXPECT_FALSE(QFile::exists(services.homePath + "/unlisted.dat"));
+        if (tampered) {
+            EXPECT_TRUE(lines.contains("更新失败：listed.dat 与签名的摘要不符"));
+            EXPECT_FALSE(QFile::exists(services.homePath + "/listed.dat"));
+        } else {
+            EXPECT_EQ(ReadFile(services.homePath + "/listed.dat"), "listed");
+        }
     }
 }
