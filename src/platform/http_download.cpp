@@ -111,7 +111,7 @@ class Transfer {
                 const qint64 n = again.read(block.data(), std::min<qint64>(left, block.size()));
                 if (n <= 0)
                     break;
-                hash_->Add(QByteArrayView(block.constData(), n));
+                hash_->Add(block.left(n));
                 left -= n;
             }
         }
@@ -140,7 +140,7 @@ class Transfer {
     qint64 discarded_ = 0;
     bool alreadyWhole_ = false;
     bool restarted_ = false;
-    std::optional<Sha256> hash_;
+    std::optional<Sha256Pipe> hash_;
     QString error_;
 };
 

@@ -4,7 +4,11 @@
 
 #include <openssl/evp.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace ostra::platform {
 
@@ -46,6 +50,73 @@ QByteArray Sha256::Result() const {
         throw std::runtime_error("SHA-256 could not be finished");
     digest.resize(int(length));
     return digest;
+}
+
+struct Sha256Pipe::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> queue;
+    qint64 pending = 0;
+    bool busy = false;  // a block is being hashed outside the lock
+    bool stop = false;
+    Sha256 hash;
+    std::thread thread;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || !queue.empty(); });
+            if (stop)
+                return;
+            QByteArray block = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            lock.unlock();
+            hash.Add(block);
+            lock.lock();
+            busy = false;
+            pending -= block.size();
+            changed.notify_all();
+        }
+    }
+    void Drain(std::unique_lock<std::mutex>& lock) {
+        changed.wait(lock, [&] { return queue.empty() && !busy; });
+    }
+};
+
+Sha256Pipe::Sha256Pipe() : state_(std::make_unique<State>()) {
+    state_->thread = std::thread([s = state_.get()] { s->Run(); });
+}
+
+Sha256Pipe::~Sha256Pipe() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = true;
+    }
+    state_->changed.notify_all();
+    state_->thread.join();
+}
+
+void Sha256Pipe::Add(const QByteArray& block) {
+    if (block.isEmpty())
+        return;
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->pending < kPending; });
+    state_->queue.push_back(block);
+    state_->pending += block.size();
+    state_->changed.notify_all();
+}
+
+QByteArray Sha256Pipe::Result() {
+    std::unique_lock lock(state_->mutex);
+    state_->Drain(lock);
+    return state_->hash.Result();
+}
+
+void Sha256Pipe::Reset() {
+    std::unique_lock lock(state_->mutex);
+    state_->Drain(lock);
+    state_->hash.Reset();
 }
 
 std::optional<QByteArray> FileSha256(const QString& path, qint64 length) {
