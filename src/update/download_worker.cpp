@@ -81,6 +81,11 @@ TDownLoadFile* TDownLoads::Queue(const QString& displayName, const QString& pack
         Refuse(why);
         return nullptr;
     }
+    if (check.usable() && check.published->malformed.contains(packageName)) {
+        // Listed, but with a size or digest that cannot be checked: not taken unchecked.
+        Refuse(QStringLiteral("%1 的大小或摘要无法识别").arg(packageName));
+        return nullptr;
+    }
     auto file = std::make_unique<TDownLoadFile>();
     file->FFileType = ftZip;
     file->FFileName = displayName;
@@ -90,11 +95,6 @@ TDownLoadFile* TDownLoads::Queue(const QString& displayName, const QString& pack
     file->FGameType = inputs_.gameType;
     file->FAppName = inputs_.config.sAppName;
     file->FExpected = check.DigestOf(packageName);
-    if (check.usable() && check.published->malformed.contains(packageName)) {
-        // Listed, but with a size or digest that cannot be checked: not taken unchecked.
-        Refuse(QStringLiteral("%1 的大小或摘要无法识别").arg(packageName));
-        return nullptr;
-    }
     file->FDeleteWhenUnpacked = true;
     file->KeepOrDiscardPartial();
     FFileList.push_back(std::move(file));

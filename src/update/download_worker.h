@@ -42,9 +42,6 @@ class TDownLoads : public QThread {
   protected:
     void run() override;  // the worker loop
 
-    // Why the run did not bring everything up to date ("更新失败：..."); empty after success.
-    QString Failure() const { return failure_; }
-
   private:
     void Publish(const QString& text) { shared_.SetStatusText(text); }
     // Queues `packageName` with what `check` publishes of it, or, when the operator's key does
