@@ -3,10 +3,12 @@
 // new version recorded; a part kept across starts is resumed with If-Range, or started over when
 // the file changed; a package that does not match its published digest is fetched once more and
 // then refused, nothing of it unpacked; with the operator's key only what a valid signature
-// covers is fetched; leftovers of a killed run go; an unpack stops when asked.
+// covers is fetched; leftovers of a killed run go; an unpack stops when asked, and closing the
+// launcher during one ends it at once.
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -328,4 +330,28 @@ TEST(UpdateTrust, AnUnpackStopsWhenAsked) {
     EXPECT_TRUE(report.failed[0].endsWith("stopped")) << report.failed[0].toStdString();
     QStringList left = QDir(dir.file("game/data")).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+TEST(UpdateTrust, ClosingDuringAnUnpackStopsItSoon) {
+    OSTRA_REQUIRE_NGINX();
+    Site site;
+    QMap<QString, QByteArray> files;
+    for (int i = 0; i < 3000; ++i)
+        files.insert(QStringLiteral("data/many/f%1.bin").arg(i), Noise(4096, i));
+    test::MakeZip(site.dir, site.dir.file("www/mod_devo_patch.zip"), files);
+    ASSERT_TRUE(site.Start()) << site.nginx.error().toStdString();
+    QElapsedTimer closing;
+    {
+        TDownManager manager(site.Services());
+        manager.OpenDown(false);
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return !site.view.statusLines.isEmpty() &&
+                   site.view.statusLines.last().startsWith("正在解压缩");
+        }));
+        closing.start();
+    }  // the launcher closes
+    EXPECT_LT(closing.elapsed(), 2000);
+    const int unpacked = QDir(site.dir.file("game/data/many")).entryList(QDir::Files).size();
+    EXPECT_LT(unpacked, 3000) << "all unpacked: the stop came too late to show";
+    EXPECT_EQ(site.LocalVersion(), "{\"version\": \"1\"}\r\n");
 }
