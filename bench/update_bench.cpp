@@ -1,7 +1,9 @@
 // Downloads and unpacking at the size of a client package, against the outside tools on the same
 // files in the same run: a 256 MiB file fetched from nginx on loopback by the download manager's
-// transfer pass and by `curl -o`, and a ZIP of 256 MiB of content unpacked by UnZipFile and by
-// `bsdtar -xf`. The files are made once, in a temporary folder, when the program starts.
+// transfer pass (checking the published SHA-256 as it receives) and by `curl -o`, the same
+// transfer with and without that check (from loopback and at the rate of a fast line), and a ZIP of
+// 256 MiB of content unpacked by UnZipFile and by `bsdtar -xf`. The files are made once, in a
+// temporary folder, when the program starts.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "devserver/nginx_server.h"
+#include "platform/sha256.h"
 #include "update/download_file.h"
 
 using namespace ostra;
@@ -22,10 +26,13 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kPackage = 256 * kMiB;
+constexpr qint64 kLineRate = 100 * kMiB;  // bytes a second
 
 struct Site {
     QTemporaryDir dir;
     std::unique_ptr<devserver::NginxServer> nginx;
+    // The same files at the speed of a fast line rather than of loopback.
+    std::unique_ptr<devserver::NginxServer> line;
     QString zipError, nginxError;
 
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -64,8 +71,12 @@ struct Site {
         if (!zip.waitForFinished(-1) || zip.exitCode() != 0)
             zipError = QStringLiteral("zip failed");
         nginx = std::make_unique<devserver::NginxServer>(file("www"));
+        line = std::make_unique<devserver::NginxServer>(file("www"));
+        line->SetRateLimit(kLineRate);
         if (!nginx->Start())
             nginxError = nginx->error();
+        else if (!line->Start())
+            nginxError = line->error();
     }
 };
 
@@ -102,19 +113,44 @@ bool RunTool(const QString& program, const QStringList& args) {
            tool.exitCode() == 0;
 }
 
-void Download_ours(benchmark::State& state) {
+// The transfer passes alone, as the launcher fetches a package: with `checked` against the
+// published size and SHA-256 (hashed while receiving), as a signed or digest-listing version
+// file asks.
+void Download(benchmark::State& state, bool checked, bool overLine = false) {
     Site& site = TheSite();
     const QString out = site.file("ours.bin");
+    std::optional<update::FileDigest> digest;
+    if (checked && site.nginxError.isEmpty()) {
+        const auto sha = platform::FileSha256(site.file("www/package.bin"));
+        digest = update::FileDigest{kPackage, QString::fromLatin1(sha.value_or("").toHex())};
+    }
     Timed(
         state, site.nginxError, [&] { QFile::remove(out); },
         [&] {
             update::TDownLoadFile file;
-            file.FFileType = update::ftBase;  // the transfer passes alone
-            file.FUrl = site.nginx->base() + "/package.bin";
+            file.FFileType = update::ftBase;
+            file.FUrl = (overLine ? site.line : site.nginx)->base() + "/package.bin";
             file.FFullName = out;
+            file.FExpected = digest;
             file.DownLoad();
-            return file.FDownFinish;
+            return file.FDownFinish && file.FCheckFailure.isEmpty();
         });
+}
+
+void Download_ours(benchmark::State& state) {
+    Download(state, true);
+}
+
+void Download_unchecked(benchmark::State& state) {
+    Download(state, false);
+}
+
+void Download_line_checked(benchmark::State& state) {
+    Download(state, true, true);
+}
+
+void Download_line_unchecked(benchmark::State& state) {
+    Download(state, false, true);
 }
 
 void Download_reference(benchmark::State& state) {
@@ -157,10 +193,16 @@ void Unzip_reference(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    for (auto [name, fn] : {std::pair{"download256MiB/ours", &Download_ours},
-                            std::pair{"download256MiB/reference", &Download_reference},
-                            std::pair{"unzip256MiB/ours", &Unzip_ours},
-                            std::pair{"unzip256MiB/reference", &Unzip_reference}})
+    for (auto [name, fn] :
+         {std::pair{"download256MiB/ours", &Download_ours},
+          std::pair{"download256MiB/reference", &Download_reference},
+          // What checking the digest costs: checked against unchecked.
+          std::pair{"digestCheck256MiB/ours", &Download_ours},
+          std::pair{"digestCheck256MiB/reference", &Download_unchecked},
+          std::pair{"digestCheck256MiB@100MiBps/ours", &Download_line_checked},
+          std::pair{"digestCheck256MiB@100MiBps/reference", &Download_line_unchecked},
+          std::pair{"unzip256MiB/ours", &Unzip_ours},
+          std::pair{"unzip256MiB/reference", &Unzip_reference}})
         benchmark::RegisterBenchmark(name, fn)
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond)

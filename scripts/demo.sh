@@ -82,8 +82,14 @@ step "reference services on 127.0.0.1: ostra-devserver"
 cat >"$OUT/accounts.json" <<EOF
 {"accounts": [{"username": "$ACCOUNT", "password": "$PASSWORD", "phone": "13800000000", "is_real": 1}]}
 EOF
-mkdir -p "$OUT/site/client"
-echo '{"version": "1.0.3"}' >"$OUT/site/client/mod_devo_version.txt"
+mkdir -p "$OUT/site/client" "$OUT/keys" "$OUT/patch"
+# The operator's signed publishing: a key pair, a client patch, and the version file that lists
+# the patch's size and SHA-256, signed. The launcher carries the public key and takes nothing
+# that signature does not cover.
+"$BIN/ostra-pack" keygen -o "$OUT/keys/operator" >/dev/null
+echo "patch 1.0.4 of the demo client" >"$OUT/patch/patch-notes.txt"
+(cd "$OUT/patch" && zip -q "$OUT/site/client/mod_devo_patch.zip" patch-notes.txt)
+"$BIN/ostra-pack" publish --key "$OUT/keys/operator.key" --version 1.0.4 "$OUT/site/client"
 # A file the operator ships through the mod list's update items (a background item).
 mkdir -p "$OUT/site/extras"
 echo "Operator notes, delivered by the launcher's background update." >"$OUT/site/extras/notes.txt"
@@ -114,14 +120,14 @@ GAME="$OUT/game"
 mkdir -p "$GAME/mod_launcher" "$GAME/mod_devo"
 : >"$GAME/libcocos2d.dll"
 cp "$BIN/ostra-fakeclient" "$GAME/Game.exe"
-cp "$OUT/site/client/mod_devo_version.txt" "$GAME/"
+echo '{"version": "1.0.3"}' >"$GAME/mod_devo_version.txt"
 ls "$GAME"
 
 step "compose the launcher: ostra-pack compose --skin default.skin"
 sed "s|\"ServerListURL\": \"local\"|\"ServerListURL\": \"$list_base/gsl/main/index\"|" \
   "$ROOT/demo/config.json" >"$OUT/config.json"
 "$BIN/ostra-pack" compose --image "$BIN/ostra-launcher" --config "$OUT/config.json" \
-  --skin "$SKIN" -o "$GAME/ostra-demo"
+  --skin "$SKIN" --update-key "$OUT/keys/operator.pub" -o "$GAME/ostra-demo"
 "$BIN/ostra-pack" inspect "$GAME/ostra-demo" >"$OUT/inspect.json"
 echo "$GAME/ostra-demo ($(stat -c %s "$GAME/ostra-demo") bytes; inspect: demo-out/inspect.json)"
 
@@ -187,6 +193,14 @@ done
 [ -s "$OUT/fakeclient-report.json" ] || die "the game client wrote no report"
 cat "$OUT/fakeclient-report.json"
 ! grep -q '"error"' "$OUT/fakeclient-report.json" || die "the client could not read what it got"
+
+step "the signed client patch: verified, unpacked, version recorded"
+if [ -f "$GAME/patch-notes.txt" ] && grep -q '1.0.4' "$GAME/mod_devo_version.txt"; then
+  cat "$GAME/patch-notes.txt"
+else
+  [ "$mode" = auto ] && die "the signed patch was not installed; see demo-out/launcher-trace.log"
+  echo "the signed patch was not installed (yet)"
+fi
 
 step "the operator's background file: game/extras/notes.txt"
 cat "$GAME/extras/notes.txt" 2>/dev/null || echo "not fetched (see demo-out/launcher-trace.log)"

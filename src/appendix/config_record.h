@@ -15,6 +15,9 @@ inline constexpr int kConfigRecordSize = 2332;
 inline constexpr int kConfigBlockSize = 2348;  // the record under two codec layers
 
 struct TLauncherConfig {
+    // The reserved text at offset 0: the operator's update-signing public key ("ed25519:" +
+    // Base64), or empty; see update_signature.h.
+    QString sUpdateKey;
     QString sTitle;
     QString ServerListURL;
     QString ServerListURL2;

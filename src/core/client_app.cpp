@@ -180,6 +180,7 @@ void TuClientApp::StartupCheck() {
         plan.tools = update::DefaultToolServices(services_.http);
         plan.homePath = HomePath();
         plan.exePath = ExecutablePath();
+        plan.updateKey = state_.g_ConfigRecord.sUpdateKey;
         plan.writeReplaceScript = services_.writeReplaceScript;
         update::TUpdatePlan updates(plan);
         if (updates.UpdateMySelf()) {

@@ -13,6 +13,7 @@
 
 #include "platform/http_client.h"
 #include "platform/http_request.h"
+#include "platform/sha256.h"
 
 namespace ostra::platform {
 namespace {
@@ -54,9 +55,27 @@ QNetworkRequest MakeRequest(const QUrl& url, const DownloadOptions& options, qin
     // Bytes on disk must be the bytes of the document: a transparently inflated body would make
     // the partial file's size mean nothing to a range request.
     request.setRawHeader("Accept-Encoding", "identity");
-    if (options.resume)
+    if (options.resume) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+        if (offset > 0 && !options.ifRange.isEmpty())
+            request.setRawHeader("If-Range", options.ifRange);
+    }
     return request;
+}
+
+// An HTTP date (IMF-fixdate) is always 29 characters and holds a comma of its own, so the
+// last-answer rule of FinalHeader cannot split it: the last date is the last 29 characters.
+QByteArray FinalDate(const QNetworkReply* reply, const QByteArray& name) {
+    const QByteArray value = reply->rawHeader(name).trimmed();
+    return value.size() > 29 ? value.right(29) : value;
+}
+
+// A weak ETag ("W/...") cannot validate a range; the date can, to the second.
+QByteArray Validator(const QNetworkReply* reply) {
+    const QByteArray etag = FinalHeader(reply, "ETag");
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return FinalDate(reply, "Last-Modified");
 }
 
 DownloadResult Failed(const QString& error, int status = 0) {
@@ -71,7 +90,10 @@ class Transfer {
   public:
     Transfer(QFile& file, QNetworkReply* reply, const DownloadOptions& options,
              const DownloadEvents& events, qint64 offset)
-        : file_(file), reply_(reply), options_(options), events_(events), offset_(offset) {}
+        : file_(file), reply_(reply), options_(options), events_(events), offset_(offset) {
+        if (options.sha256)
+            hash_.emplace();
+    }
 
     DownloadResult Run();
 
@@ -79,6 +101,27 @@ class Transfer {
     enum class State { Waiting, Writing, Refused };
     void Decide();
     void Drain();
+    // Feeds the part of the document already on disk into the digest.
+    bool HashPrefix() {
+        QFile again(file_.fileName());
+        hash_->Reset();
+        qint64 left = offset_;
+        if (again.open(QIODevice::ReadOnly)) {
+            QByteArray block(1 << 20, Qt::Uninitialized);
+            while (left > 0) {
+                const qint64 n = again.read(block.data(), std::min<qint64>(left, block.size()));
+                if (n <= 0)
+                    break;
+                hash_->Add(block.left(n));
+                left -= n;
+            }
+        }
+        if (left == 0)
+            return true;
+        state_ = State::Refused;
+        Stop(QStringLiteral("cannot read back %1").arg(file_.fileName()));
+        return false;
+    }
     void Stop(const QString& error) {
         if (error_.isEmpty())
             error_ = error;
@@ -97,6 +140,8 @@ class Transfer {
     qint64 written_ = 0;
     qint64 discarded_ = 0;
     bool alreadyWhole_ = false;
+    bool restarted_ = false;
+    std::optional<Sha256Pipe> hash_;
     QString error_;
 };
 
@@ -109,9 +154,14 @@ void Transfer::Decide() {
             Stop(QStringLiteral("the server sent another part of the file than asked for"));
             return;
         }
+        // The bytes on disk are the start of the document: the digest begins with them.
+        if (hash_ && !HashPrefix())
+            return;
     } else if (status == 416 && options_.resume && range && range->first < 0 &&
                range->total == offset_) {
         // Asked for the bytes after the end: the file was whole already.
+        if (hash_ && !HashPrefix())
+            return;
         alreadyWhole_ = true;
         state_ = State::Refused;
         return;
@@ -129,6 +179,7 @@ void Transfer::Decide() {
             return;
         }
         offset_ = 0;
+        restarted_ = true;
     }
     state_ = State::Writing;
     bool known = false;
@@ -161,6 +212,8 @@ void Transfer::Drain() {
         return;
     }
     written_ += block.size();
+    if (hash_)
+        hash_->Add(block);
     if (events_.data)
         events_.data(block.size());
 }
@@ -196,8 +249,13 @@ DownloadResult Transfer::Run() {
     DownloadResult result;
     result.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.written = written_;
+    result.restarted = restarted_;
+    if (result.status >= 200 && result.status <= 299)
+        result.validator = Validator(reply_);
     if (alreadyWhole_) {
         result.outcome = DownloadOutcome::Complete;
+        if (hash_)
+            result.sha256 = hash_->Result();
         if (events_.begin)
             events_.begin(0);
         if (events_.end)
@@ -214,6 +272,8 @@ DownloadResult Transfer::Run() {
     result.error = error;
     if (error.isEmpty()) {
         result.outcome = DownloadOutcome::Complete;
+        if (hash_)
+            result.sha256 = hash_->Result();
         if (events_.end)
             events_.end();
     } else {

@@ -18,6 +18,14 @@ struct DownloadOptions {
     // Continue the file: ask for the bytes from its present size on and append them. Without it
     // the file is written from the start.
     bool resume = false;
+    // With resume from a non-empty file: the ETag or Last-Modified of the answer that began the
+    // file, sent as If-Range, so a document changed on the server since comes whole and the file
+    // starts over instead of growing into a mix of two documents. Empty: the range is not
+    // validated (a pass that follows another in the same minute).
+    QByteArray ifRange;
+    // Hash the file's whole content (the part already on disk included) with SHA-256 as it is
+    // written; the digest comes back in the result of a complete transfer.
+    bool sha256 = false;
     // No byte for this long ends the transfer.
     int idleTimeoutMs = 30000;
     // The whole transfer; a client package of several gigabytes on a slow line needs hours.
@@ -44,13 +52,19 @@ struct DownloadResult {
     int status = 0;      // HTTP status of the last answer, 0 when none arrived
     qint64 written = 0;  // bytes written by this call
     QString error;       // why the outcome is not Complete
+    // The final answer's validators, for a later If-Range: "ETag" when it is strong, else
+    // "Last-Modified"; empty when the server gave neither.
+    QByteArray validator;
+    bool restarted = false;  // the server sent the whole document: the file started over
+    QByteArray sha256;       // with options.sha256 and a complete file: its 32-byte digest
     bool complete() const { return outcome == DownloadOutcome::Complete; }
 };
 
 // GET `url` into `path`: http and https only, redirects followed at most kMaxRedirects times,
 // the body written as it arrives. The file is created when missing; an error answer's body
 // never reaches it. A server that ignores the range and sends the whole document makes the
-// file start over. Gives up at once when the calling thread is asked to stop.
+// file start over, and so does an answer to an If-Range that no longer holds. Gives up at once when
+// the calling thread is asked to stop.
 DownloadResult DownloadToFile(const QUrl& url, const QString& path, const DownloadOptions& options,
                               const DownloadEvents& events = {});
 

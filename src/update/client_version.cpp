@@ -8,6 +8,7 @@
 
 #include "platform/ansi_text.h"
 #include "platform/atomic_file.h"
+#include "platform/sha256.h"
 
 namespace ostra::update {
 namespace {
@@ -44,6 +45,47 @@ std::optional<QString> VersionOfText(const QByteArray& text) {
     if (version.isDouble())
         return QString::number(version.toDouble(), 'g', QLocale::FloatingPointShortest);
     return version.toVariant().toString();
+}
+
+namespace {
+
+std::optional<FileDigest> DigestOf(const QJsonValue& value) {
+    const QJsonObject entry = value.toObject();
+    const QJsonValue size = entry.value(QStringLiteral("size"));
+    const QString sha = entry.value(QStringLiteral("sha256")).toString().trimmed();
+    // Sizes beyond 2^53 do not survive a JSON number; no package is that big.
+    if (!size.isDouble() || size.toDouble() < 0 || size.toDouble() > 9007199254740992.0 ||
+        size.toDouble() != double(qint64(size.toDouble())) || !platform::IsSha256Hex(sha))
+        return std::nullopt;
+    return FileDigest{qint64(size.toDouble()), sha.toLower()};
+}
+
+}  // namespace
+
+std::optional<PublishedVersion> ParsePublishedVersion(const QByteArray& text) {
+    const std::optional<QString> version = VersionOfText(text);
+    if (!version)
+        return std::nullopt;
+    PublishedVersion published;
+    published.version = *version;
+    const QJsonObject root = QJsonDocument::fromJson(text).object();
+    const QJsonObject packages = root.value(QStringLiteral("packages")).toObject();
+    for (auto it = packages.begin(); it != packages.end(); ++it) {
+        if (const auto digest = DigestOf(it.value()))
+            published.packages.insert(it.key(), *digest);
+        else
+            published.malformed << it.key();
+    }
+    if (root.contains(QStringLiteral("launcher"))) {
+        const QJsonObject launcher = root.value(QStringLiteral("launcher")).toObject();
+        const QString file = launcher.value(QStringLiteral("file")).toString();
+        const auto digest = DigestOf(launcher);
+        if (digest && !file.isEmpty())
+            published.launcher = LauncherDigest{file, *digest};
+        else
+            published.malformed << QStringLiteral("launcher");
+    }
+    return published;
 }
 
 std::optional<QString> VersionOfFile(const QString& path) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +21,28 @@ bool CheckVersionNeedUpate(const QString& local, const QString& published);
 // The "version" member of a version file's text; nothing when the text is not a JSON object.
 // A member that is missing reads as an empty version.
 std::optional<QString> VersionOfText(const QByteArray& text);
+
+// What a published version file may say of the files it goes with, as an extension older
+// launchers ignore: {"version": "12", "packages": {"mod_devo_patch.zip": {"size": 1048576,
+// "sha256": "<64 hex>"}}, "launcher": {"file": "ostra", "size": 123, "sha256": "<64 hex>"}}.
+struct FileDigest {
+    qint64 size = 0;
+    QString sha256;  // 64 lower-case hexadecimal digits
+    bool operator==(const FileDigest&) const = default;
+};
+struct LauncherDigest {
+    QString file;
+    FileDigest digest;
+};
+struct PublishedVersion {
+    QString version;
+    QMap<QString, FileDigest> packages;  // by file name
+    std::optional<LauncherDigest> launcher;
+    // Listed names whose size or digest is not usable: such a file must not be taken unchecked.
+    QStringList malformed;
+};
+// Nothing when the text is not a JSON object.
+std::optional<PublishedVersion> ParsePublishedVersion(const QByteArray& text);
 
 // The same for a file on disk; nothing when it cannot be read or parsed.
 std::optional<QString> VersionOfFile(const QString& path);

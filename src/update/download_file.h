@@ -1,12 +1,17 @@
 // One file of a download run: a package (or the security kit) fetched into the game folder by
-// transfer passes that resume where the last one broke off, then unpacked, with one more try
-// for a pass that failed. Its progress counters are read by the display timer on the main thread
-// while the worker writes them.
+// transfer passes that resume where the last one broke off, also across starts of the launcher
+// (validated with If-Range), checked against the published size and digest when there is one,
+// then unpacked, with one more try for a pass that failed. Its progress counters are read by the
+// display timer on the main thread while the worker writes them.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <optional>
+
+#include "update/client_version.h"
 
 namespace ostra::update {
 
@@ -15,15 +20,21 @@ enum TFileType : quint8 { ftBase, ftSelf, ftZip, ftRar, ft7z };
 // dMoveFile and dInOne are never entered: files are unpacked in place.
 enum TDownLoadStep : quint8 { dDownLoad, dMoveFile, dUnZipFile, dInOne };
 
+// Removes the unpacker's own temporary files (".ostra-part-*", ".ostra-link-*") that a killed
+// run left below `folder`; links to folders are not followed. Returns how many went.
+int RemoveLeftoverParts(const QString& folder);
+
 class TDownLoadFile {
   public:
     virtual ~TDownLoadFile() = default;
 
-    // Transfer passes until the document has ended, then the unpack; at most two passes in all
-    // unless the first unpack fails after a one-pass transfer. Throws std::runtime_error when a
-    // transfer gets no usable answer; a transfer that breaks off is resumed instead.
+    // Transfer passes until the document has ended, then the check and the unpack; at most two
+    // passes in all unless the first unpack fails after a one-pass transfer. A file that does not
+    // match its published digest is fetched once more from the start, then given up unpacked.
+    // Throws std::runtime_error when a transfer gets no usable answer; a transfer that breaks
+    // off is resumed instead.
     void DownLoad();
-    // Honoured between passes.
+    // Honoured between passes and between the blocks of an unpack.
     void Stop() { FStop = true; }
 
     // One transfer pass into `fileName`, with resume from its present size when asked.
@@ -31,6 +42,13 @@ class TDownLoadFile {
     // Unpacks a ZIP archive into `destFolder` for the game type in FGameType. False when the
     // archive cannot be read, or an entry was refused, damaged or not written.
     virtual bool UnZipFile(const QString& archivePath, const QString& destFolder);
+
+    // Keeps a partial FFullName from an earlier start for resuming when it was begun from the
+    // same address and its server gave a validator; otherwise removes it, so a package of some
+    // other run is never continued or unpacked.
+    void KeepOrDiscardPartial();
+    // The file that remembers where FFullName came from: FFullName + ".ostra-resume".
+    QString ResumeNotePath() const { return FFullName + QStringLiteral(".ostra-resume"); }
 
     TFileType FFileType = ftBase;
     QString FFileName;  // shown in the progress text
@@ -50,6 +68,22 @@ class TDownLoadFile {
     // launcher's application name, which the name repair leaves alone.
     QString FGameType;
     QString FAppName;
+
+    // The published size and SHA-256; without it the file is taken as it comes.
+    std::optional<FileDigest> FExpected;
+    // The archive is removed once unpacked (a package of the game folder); else it stays.
+    bool FDeleteWhenUnpacked = false;
+    // Set when the file failed its check twice: why, for the player.
+    QString FCheckFailure;
+
+  private:
+    bool MatchesExpected();
+    void Discard();
+    void SaveResumeNote() const;
+
+    QByteArray validator_;  // of the answer that began FFullName
+    QByteArray sha256_;     // of FFullName after the last complete pass
+    bool refetched_ = false;
 };
 
 }  // namespace ostra::update

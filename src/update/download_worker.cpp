@@ -75,8 +75,18 @@ void TDownLoads::DoStep() {
     }
 }
 
-TDownLoadFile& TDownLoads::Queue(const QString& displayName, const QString& fullName,
-                                 const QString& destFolder, const QString& url) {
+TDownLoadFile* TDownLoads::Queue(const QString& displayName, const QString& packageName,
+                                 const QString& fullName, const QString& destFolder,
+                                 const QString& url, const VersionCheck& check) {
+    if (const QString why = check.NotCovered(packageName); !why.isEmpty()) {
+        Refuse(why);
+        return nullptr;
+    }
+    if (check.usable() && check.published->malformed.contains(packageName)) {
+        // Listed, but with a size or digest that cannot be checked: not taken unchecked.
+        Refuse(QStringLiteral("%1 的大小或摘要无法识别").arg(packageName));
+        return nullptr;
+    }
     auto file = std::make_unique<TDownLoadFile>();
     file->FFileType = ftZip;
     file->FFileName = displayName;
@@ -85,22 +95,25 @@ TDownLoadFile& TDownLoads::Queue(const QString& displayName, const QString& full
     file->FUrl = url;
     file->FGameType = inputs_.gameType;
     file->FAppName = inputs_.config.sAppName;
+    file->FExpected = check.DigestOf(packageName);
+    file->FDeleteWhenUnpacked = true;
+    file->KeepOrDiscardPartial();
     FFileList.push_back(std::move(file));
     shared_.SetFileCount(int(FFileList.size()));
-    return *FFileList.back();
+    return FFileList.back().get();
 }
 
-bool TDownLoads::PublishedVersionIsNewer(const QString& url, const QString& localPath) {
-    platform::HttpOptions options;
-    options.maxBodyBytes = 1 << 20;
-    const platform::HttpResult reply = http_.Get(QUrl(url), options);
-    if (!reply.ok || reply.body.isEmpty()) {
-        platform::Trace(QStringLiteral("no version file at %1: %2").arg(url, reply.error));
+void TDownLoads::Refuse(const QString& why) {
+    if (!refusals_.contains(why))
+        refusals_ << why;
+    platform::Trace(QStringLiteral("update refused: %1").arg(why));
+}
+
+bool TDownLoads::PublishedVersionIsNewer(const VersionCheck& check, const QString& localPath) {
+    if (!check.published)
         return false;
-    }
-    const std::optional<QString> published = VersionOfText(reply.body);
-    if (!published) {
-        platform::Trace(QStringLiteral("version file at %1 is not JSON").arg(url));
+    if (!check.refusal.isEmpty()) {
+        Refuse(check.refusal);
         return false;
     }
     QString local;
@@ -112,29 +125,38 @@ bool TDownLoads::PublishedVersionIsNewer(const QString& url, const QString& loca
         }
         local = *stored;
     }
-    const bool newer = CheckVersionNeedUpate(local, *published);
-    if (!WriteVersionFile(localPath, reply.body)) {
-        platform::Trace(QStringLiteral("cannot store %1").arg(localPath));
-        return false;
-    }
-    return newer;
+    pendingVersions_.push_back({localPath, check.body});
+    return CheckVersionNeedUpate(local, check.published->version);
+}
+
+void TDownLoads::StoreVersions() {
+    for (const PendingVersion& v : pendingVersions_)
+        if (!WriteVersionFile(v.path, v.body))
+            platform::Trace(QStringLiteral("cannot store %1").arg(v.path));
+    pendingVersions_.clear();
 }
 
 void TDownLoads::GetUpgrade() {
     Publish(QStringLiteral("正在取得更新信息..."));
     const QString dir = inputs_.gameDir;
+    RemoveLeftoverParts(dir);
+    const VersionCheck check =
+        FetchPublishedVersion(http_, inputs_.winURL + kVersionFile, inputs_.config.sUpdateKey);
     if (!QFile::exists(dir + launch::ClientExecutableName(inputs_.gameType)) || FRepair) {
         FRepair = false;
         const QString name = FullPackageName(inputs_.gameType);
-        QFile::remove(dir + name);
-        Queue(name, dir + name, dir, inputs_.winURL + name + inputs_.resVer);
+        Queue(name, name, dir + name, dir, inputs_.winURL + name + inputs_.resVer, check);
     }
-    if (PublishedVersionIsNewer(inputs_.winURL + kVersionFile, dir + kVersionFile)) {
-        QFile::remove(dir + kPatchPackage);
-        Queue(kPatchPackage, dir + kPatchPackage, dir,
-              inputs_.winURL + kPatchPackage + inputs_.resVer);
+    if (PublishedVersionIsNewer(check, dir + kVersionFile))
+        Queue(kPatchPackage, kPatchPackage, dir + kPatchPackage, dir,
+              inputs_.winURL + kPatchPackage + inputs_.resVer, check);
+    if (!refusals_.isEmpty()) {
+        failure_ = QStringLiteral("更新失败：") + refusals_.join(u'；');
+        shared_.SetFinalNotice(failure_);
     }
     if (FFileList.empty()) {
+        if (failure_.isEmpty())
+            StoreVersions();
         shared_.ClearCurrentFile();
         shared_.SetPhase(dpFinish);
     } else {
@@ -160,17 +182,28 @@ void TDownLoads::DownLoadAll() {
     }
     // The run still finishes, but its last line must not read as if every file came in.
     QStringList unfinished;
-    for (const auto& file : FFileList)
+    bool stopped = false;
+    for (const auto& file : FFileList) {
+        stopped = stopped || file->FStop;
         if (!file->FFinish && !file->FStop)
             unfinished << file->FFileName;
-    if (!unfinished.isEmpty())
-        shared_.SetFinalNotice(QStringLiteral("更新失败：") + unfinished.join(u'、'));
+    }
+    if (!unfinished.isEmpty()) {
+        const QString text = QStringLiteral("更新失败：") + unfinished.join(u'、');
+        failure_ = failure_.isEmpty() ? text : failure_ + u'；' + unfinished.join(u'、');
+        shared_.SetFinalNotice(failure_);
+    }
+    // The new version counts only when all of it is in place.
+    if (failure_.isEmpty() && !stopped)
+        StoreVersions();
+    else if (stopped && failure_.isEmpty())
+        failure_ = QStringLiteral("更新未完成");
     shared_.ClearCurrentFile();
     shared_.SetPhase(dpFinish);
 }
 
 void TDownLoads::StartInOne() {
-    Publish(QStringLiteral("更新完成..."));
+    Publish(failure_.isEmpty() ? QStringLiteral("更新完成...") : failure_);
     state::TGameState game;
     game.g_sVornPath = inputs_.gameDir;
     game.g_sGameType = inputs_.gameType;

@@ -13,6 +13,7 @@
 #include "platform/http_client.h"
 #include "update/download_file.h"
 #include "update/download_state.h"
+#include "update/signed_version.h"
 
 namespace ostra::update {
 
@@ -43,11 +44,25 @@ class TDownLoads : public QThread {
 
   private:
     void Publish(const QString& text) { shared_.SetStatusText(text); }
-    TDownLoadFile& Queue(const QString& displayName, const QString& fullName,
-                         const QString& destFolder, const QString& url);
-    // The published version file at `url` and the one at `localPath`: true when the published
-    // one is newer. The fetched text is stored at `localPath` before anything is downloaded.
-    bool PublishedVersionIsNewer(const QString& url, const QString& localPath);
+    // Queues `packageName` with what `check` publishes of it, or, when the operator's key does
+    // not cover it, notes why and queues nothing.
+    TDownLoadFile* Queue(const QString& displayName, const QString& packageName,
+                         const QString& fullName, const QString& destFolder, const QString& url,
+                         const VersionCheck& check);
+    // True when `check` publishes a newer version than the file at `localPath`. The published
+    // text is kept for `localPath`, written only once every file of the run is in place: a run
+    // that fails leaves the old version, so the next start tries again.
+    bool PublishedVersionIsNewer(const VersionCheck& check, const QString& localPath);
+    void Refuse(const QString& why);
+    void StoreVersions();
+
+    struct PendingVersion {
+        QString path;
+        QByteArray body;
+    };
+    std::vector<PendingVersion> pendingVersions_;
+    QStringList refusals_;
+    QString failure_;
 
     TDownRunInputs inputs_;
     TDownShared& shared_;

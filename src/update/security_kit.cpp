@@ -79,12 +79,18 @@ void TDownLoads::GetUpgrade360() {
     const bool is64 = Is64BitWindows();
     const KitNames names = KitNamesFor(is64);
     const QString home = inputs_.homePath;
-    if (PublishedVersionIsNewer(inputs_.winURL + names.versionFile, home + names.versionFile)) {
-        // The archive left by the last run (or written from the appendix) is another file: a
-        // transfer resumed from its size would be refused, or would append to it.
-        QFile::remove(home + names.archive);
-        Queue(names.versionFile, home + names.archive, home + names.folder,
-              inputs_.winURL + names.archive);
+    RemoveLeftoverParts(home + names.folder);
+    const VersionCheck check =
+        FetchPublishedVersion(http_, inputs_.winURL + names.versionFile, inputs_.config.sUpdateKey);
+    // The archive left by the last run (or written from the appendix) is another file: the
+    // queued file keeps it only when it is the start of this very download.
+    if (PublishedVersionIsNewer(check, home + names.versionFile))
+        Queue(names.versionFile, names.archive, home + names.archive, home + names.folder,
+              inputs_.winURL + names.archive, check);
+    if (!refusals_.isEmpty()) {
+        // The kit in the appendix came with the launcher itself: it may still be used.
+        failure_ = QStringLiteral("更新失败：") + refusals_.join(u'；');
+        shared_.SetFinalNotice(failure_);
     }
     // A newer kit is only fetched and unpacked in this run; the next one starts it.
     if (!FFileList.empty()) {

@@ -32,6 +32,7 @@ void TUpdateManager::DownloadBy(catalogue::TutDownType type) {
                     OnProgress(FActiveItem->UpdateItem(), all, position);
             };
             t.OnPrint = OnPrint;
+            t.OnCheckDownload = CheckDownload;
             FActiveItem = &t;
             try {
                 t.Download();

@@ -22,6 +22,8 @@ class TUpdateManager {
     TProgressEvent OnProgress;
     TPrintEvent OnPrint;
     TUpdateItemEvent OnBeginUpdateItem, OnEndUpdateItem;
+    // Handed to every tool (TUpdateTool::OnCheckDownload).
+    std::function<QString(TUpdateItem&, const QString&)> CheckDownload;
 
   private:
     catalogue::TServerInfo& FServerInfo;

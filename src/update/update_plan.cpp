@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
+#include "appendix/update_signature.h"
 #include "platform/trace.h"
 #include "update/file_digest.h"
+#include "update/signed_version.h"
 #include "update/update_manager.h"
 #include "update/view_progress.h"
 
@@ -99,6 +102,25 @@ bool TUpdatePlan::UpdateMySelf() {
         platform::Trace(QStringLiteral("launcher file name refused: %1").arg(info.FLoginVerFile));
         return false;
     }
+    // With the operator's key, only the launcher whose size and SHA-256 the signed version file
+    // gives is installed; without such a file nothing is fetched.
+    std::optional<FileDigest> signedLauncher;
+    if (appendix::NamesUpdateKey(services_.updateKey)) {
+        const VersionCheck check = FetchPublishedVersion(
+            *services_.tools.http,
+            info.FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
+            services_.updateKey);
+        QString refusal = check.refusal;
+        if (refusal.isEmpty() && !check.published)
+            refusal = QStringLiteral("取不到签名的版本文件");
+        else if (refusal.isEmpty() && !check.published->launcher)
+            refusal = QStringLiteral("签名的版本文件中没有登录器的摘要");
+        if (!refusal.isEmpty()) {
+            Print(mtError, QStringLiteral("更新失败：") + refusal);
+            return false;
+        }
+        signedLauncher = check.published->launcher->digest;
+    }
     // The script moves the download into place, so it stays, but only once it is handed over.
     tool->DeleteTempFile = false;
     bool handedOver = false;
@@ -123,6 +145,10 @@ bool TUpdatePlan::UpdateMySelf() {
         tool->Prepare();
         if (!tool->DoDownload())
             return failed();
+        if (signedLauncher && !FileMatchesSha256(tool->TempFileName(), *signedLauncher)) {
+            Print(mtError, QStringLiteral("更新失败：%1 与签名的摘要不符").arg(info.FLoginVerFile));
+            return false;
+        }
         QStringList sources, targets;
         tool->ExtractFiles(sources);
         const QString program = home + info.FLoginVerFile;
@@ -198,6 +224,10 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
         DoBeginUpdateItem(item, size);
     };
     manager.OnEndUpdateItem = [this](TUpdateItem& item, qint64) { DoEndUpdateItem(item); };
+    if (appendix::NamesUpdateKey(services_.updateKey))
+        manager.CheckDownload = [this](TUpdateItem& item, const QString& file) {
+            return SignedItemRefusal(item, file);
+        };
     try {
         manager.DownloadBy(type);
         Print(mtNormal, doneText);
@@ -205,6 +235,22 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
         platform::Trace(QStringLiteral("update run failed: %1").arg(e.what()));
         Print(mtError, QStringLiteral("更新异常..."));
     }
+}
+
+QString TUpdatePlan::SignedItemRefusal(TUpdateItem& item, const QString& file) {
+    // One signed version file serves every item of this start.
+    if (!signedVersion_)
+        signedVersion_ = FetchPublishedVersion(
+            *services_.tools.http,
+            services_.serverInfo->FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
+            services_.updateKey);
+    // Listed by the name of the published file, the last part of its address.
+    const QString name = QUrl(item.FUrl).fileName();
+    if (QString why = signedVersion_->NotCovered(name); !why.isEmpty())
+        return why;
+    if (!FileMatchesSha256(file, *signedVersion_->DigestOf(name)))
+        return QStringLiteral("%1 与签名的摘要不符").arg(name);
+    return QString();
 }
 
 void TUpdatePlan::DoUpdateProgress(TUpdateItem&, qint64 total, qint64 done) {

@@ -7,11 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "catalogue/server_info.h"
 #include "state/status_line.h"
 #include "update/file_down_manager.h"
 #include "update/self_replace_script.h"
+#include "update/signed_version.h"
 #include "update/update_tool.h"
 #include "view/launcher_view.h"
 
@@ -24,6 +26,9 @@ struct TUpdatePlanServices {
     TUpdateToolServices tools;
     QString homePath;  // the launcher's folder (uHomePath)
     QString exePath;   // the running launcher
+    // The configuration record's update key (reserved text); with a key, a new launcher must be
+    // the one the signed version file names.
+    QString updateKey;
     // Writes and starts the replacement script; WriteReplaceScript unless a test says otherwise.
     std::function<void(const ReplaceScriptInputs&)> writeReplaceScript;
     // Where a replacement script that gave up said why; SelfUpdateFailureNote() by default.
@@ -61,10 +66,13 @@ class TUpdatePlan {
     void Print(state::TMessageType type, const QString& text);
     void RunManager(catalogue::TutDownType type, int itemCount, const QString& doneText);
     void AdvanceOverall();
+    // With the operator's key: why a downloaded update item must not be installed, or empty.
+    QString SignedItemRefusal(TUpdateItem& item, const QString& file);
     core::ILauncherView& View() { return services_.view(); }
 
     TUpdatePlanServices services_;
     core::NullView noView_;
+    std::optional<VersionCheck> signedVersion_;
 };
 
 }  // namespace ostra::update

@@ -146,11 +146,18 @@ void TUpdateTool::Download() {
     const QString name = FUpdateItem.FFileName;
     Print(QStringLiteral("正在更新：") + name);
     Prepare();
-    // Done only once the download is checked and in place.
-    if (DoDownload() && Setup())
-        Print(QStringLiteral("更新完成：") + name);
-    else
+    if (!DoDownload()) {
         Print(QStringLiteral("更新失败：") + name);
+        return;
+    }
+    if (OnCheckDownload) {
+        if (const QString why = OnCheckDownload(FUpdateItem, FTempFileName); !why.isEmpty()) {
+            Print(QStringLiteral("更新失败：") + why);
+            return;
+        }
+    }
+    // Done only once the download is checked and in place.
+    Print((Setup() ? QStringLiteral("更新完成：") : QStringLiteral("更新失败：")) + name);
 }
 
 bool TUpdateTool::UnpackArchive() {

@@ -79,6 +79,9 @@ class TUpdateTool {
     TPrintEvent OnPrint;
     TProgressEvent OnProgress;
     TCheckNeedUpdateEvent OnCheckNeedUpdateEvent;
+    // Asked after the download and before anything of it is installed: why it must not be (the
+    // operator's signature does not cover it), or empty to go on.
+    std::function<QString(TUpdateItem& item, const QString& downloadedFile)> OnCheckDownload;
     bool DeleteTempFile = true;
 
   protected:

@@ -70,7 +70,12 @@ UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
         return report;
 
     ArchiveEntry entry;
+    const auto stopped = [&] { return options.stop && options.stop->load(); };
     for (;;) {
+        if (stopped()) {
+            report.error = QStringLiteral("stopped");
+            break;
+        }
         const ArchiveReader::Header h = reader.Next(&entry);
         if (h == ArchiveReader::Header::End)
             break;
@@ -115,7 +120,7 @@ UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
             if (progress && now != percent)
                 progress(now);
             percent = now;
-            return true;
+            return !stopped();
         };
         QString why;
         switch (WriteEntry(reader, entry, place, blocks, &why)) {

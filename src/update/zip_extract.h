@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace ostra::update {
@@ -19,6 +20,9 @@ struct UnZipOptions {
     // file list are taken: the mask "*.*" and the name of the archive's last entry, and "*.*"
     // matches every name, as on Windows.
     bool extractAll = false;
+    // Asked between entries and between the blocks of one: the launcher is closing. The entry
+    // in hand is dropped (what was there stays) and the unpack ends with an error.
+    const std::atomic<bool>* stop = nullptr;
 };
 // extractAll for game type "vn25D".
 UnZipOptions UnZipOptionsForGameType(const QString& gameType);

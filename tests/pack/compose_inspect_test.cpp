@@ -65,7 +65,7 @@ TEST(PackCompose, ComposesAndInspectsALauncher) {
     EXPECT_EQ(json["B"].toInt(), 0);
     EXPECT_EQ(json["record"].toObject()["sTitle"].toString(), QStringLiteral("天龙测试"));
     EXPECT_EQ(json["record"].toObject()["nSkinOffset"].toInt(), 5000);
-    EXPECT_EQ(json["record"].toObject().size(), 23);
+    EXPECT_EQ(json["record"].toObject().size(), 24);  // every field, the update key included
     EXPECT_EQ(json["skin"].toObject()["streamSize"].toInt(), 16);
     EXPECT_EQ(json["kits"].toObject()["kit32"].toInt(), 300);
     EXPECT_EQ(json["kits"].toObject()["kit64"].toInt(), 0);

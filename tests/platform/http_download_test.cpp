@@ -2,6 +2,8 @@
 // (redirect chains, ranges as an operator's server does them).
 #include <httplib.h>
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -199,4 +201,90 @@ TEST(HttpDownload, NginxRedirectChainAndRanges) {
     EXPECT_EQ(ReadFile(out), content);
     EXPECT_TRUE(nginx.AccessLog().contains("/pkg.zip bytes=123456- 206 376544"))
         << nginx.AccessLog().join("\n").toStdString();
+}
+
+namespace {
+
+QByteArray Sha256Of(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// A partial file of the first document, then the resume with the first answer's validator:
+// against an unchanged server the rest comes (206), against a changed one the whole new file.
+void ResumeWithValidator(const QUrl& url, const QString& out, const QString& served,
+                         const QByteArray& first, const QByteArray& changed, qint64 cut) {
+    platform::DownloadOptions options = Resume();
+    options.sha256 = true;
+    QFile::remove(out);
+    const auto whole = platform::DownloadToFile(url, out, options, {});
+    ASSERT_TRUE(whole.complete()) << whole.error.toStdString();
+    EXPECT_EQ(whole.sha256, Sha256Of(first));
+    ASSERT_FALSE(whole.validator.isEmpty());
+
+    struct Case {
+        const char* name;
+        bool change;
+        QByteArray expected;
+        int status;
+    };
+    const Case cases[] = {{"unchanged", false, first, 206}, {"changed", true, changed, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile part(out);
+            ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+            part.write(first.left(cut));
+        }
+        if (c.change) {
+            QFile file(served);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(changed);
+            file.flush();
+            // Another time as well as another size: the validator must differ.
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                             QFileDevice::FileModificationTime);
+            file.close();
+        }
+        platform::DownloadOptions again = options;
+        again.ifRange = whole.validator;
+        const auto r = platform::DownloadToFile(url, out, again, {});
+        EXPECT_TRUE(r.complete()) << r.error.toStdString();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.restarted, c.change);
+        EXPECT_EQ(ReadFile(out), c.expected);
+        EXPECT_EQ(r.sha256, Sha256Of(c.expected));  // the part on disk is in the digest
+    }
+}
+
+}  // namespace
+
+TEST(HttpDownload, IfRangeKeepsOrRestartsThePartialFile) {
+    Served s;
+    ResumeWithValidator(s.url(), s.dir.file("out.zip"), s.dir.file("www/pkg.zip"), s.content,
+                        Content(250000).toBase64().left(250000), 120000);
+    EXPECT_EQ(s.files.IfRangeLog().size(), 2);
+}
+
+TEST(HttpDownload, IfRangeAgainstNginx) {
+    if (devserver::NginxServer::Binary().isEmpty())
+        GTEST_SKIP() << "nginx is not installed (package nginx-light)";
+    TempDir dir;
+    const QByteArray content = Content(400000);
+    dir.write("www/pkg.zip", content);
+    devserver::NginxServer nginx(dir.file("www"));
+    ASSERT_TRUE(nginx.Start()) << nginx.error().toStdString();
+    ResumeWithValidator(QUrl(nginx.base() + "/pkg.zip"), dir.file("out.zip"),
+                        dir.file("www/pkg.zip"), content, Content(300000).toBase64(), 150000);
+}
+
+TEST(HttpDownload, WholeFileAlreadyOnDiskIsHashed) {
+    Served s;
+    const QString out = s.dir.file("out.zip");
+    s.dir.write("out.zip", s.content);
+    platform::DownloadOptions options = Resume();
+    options.sha256 = true;
+    const auto r = platform::DownloadToFile(s.url(), out, options, {});
+    EXPECT_TRUE(r.complete()) << r.error.toStdString();
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(r.sha256, Sha256Of(s.content));
 }

@@ -14,6 +14,45 @@ using namespace ostra::update;
 using ostra::test::ReadFile;
 using ostra::test::TempDir;
 
+TEST(ClientVersion, PublishedSizesAndDigests) {
+    const QString sha(64, u'a');
+    const QByteArray text = R"({"version": "12", "packages": {
+        "ok.zip": {"size": 1048576, "sha256": ")" +
+                            sha.toUpper().toLatin1() + R"("},
+        "short.zip": {"size": 1, "sha256": "abc"},
+        "nosize.zip": {"sha256": ")" +
+                            sha.toLatin1() + R"("},
+        "negative.zip": {"size": -1, "sha256": ")" +
+                            sha.toLatin1() + R"("},
+        "fraction.zip": {"size": 1.5, "sha256": ")" +
+                            sha.toLatin1() + R"("},
+        "text.zip": {"size": "12", "sha256": ")" +
+                            sha.toLatin1() + R"("}},
+      "launcher": {"file": "ostra", "size": 7, "sha256": ")" +
+                            sha.toLatin1() + R"("}})";
+    const auto published = ParsePublishedVersion(text);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(published->version, "12");
+    EXPECT_EQ(published->packages.keys(), QStringList{"ok.zip"});
+    EXPECT_EQ(published->packages.value("ok.zip"), (FileDigest{1048576, sha}));  // lower case
+    QStringList malformed = published->malformed;
+    malformed.sort();
+    EXPECT_EQ(malformed,
+              (QStringList{"fraction.zip", "negative.zip", "nosize.zip", "short.zip", "text.zip"}));
+    ASSERT_TRUE(published->launcher);
+    EXPECT_EQ(published->launcher->file, "ostra");
+    EXPECT_EQ(published->launcher->digest.size, 7);
+
+    // Today's plain form: a version and nothing listed.
+    const auto plain = ParsePublishedVersion("{\"version\": 3}\r\n");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->version, "3");
+    EXPECT_TRUE(plain->packages.isEmpty() && plain->malformed.isEmpty() && !plain->launcher);
+    EXPECT_FALSE(ParsePublishedVersion("not json"));
+    EXPECT_EQ(ParsePublishedVersion(R"({"version": 1, "launcher": {"size": 7}})")->malformed,
+              QStringList{"launcher"});
+}
+
 TEST(ClientVersion, PublishedNewerPartByPart) {
     struct Case {
         const char* local;

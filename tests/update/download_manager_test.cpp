@@ -1,6 +1,7 @@
 // The download manager: the client run against nginx (what is queued, in which order, the
-// version file stored first, the packages unpacked, the environment file refreshed, the repair
-// run) and the display timer's texts, colours and bars.
+// version file, the packages unpacked, the environment file refreshed, the repair
+// run) and the display timer's texts, colours and bars. The version file is stored after its
+// packages are in.
 #include <httplib.h>
 
 #include <QDir>
@@ -64,7 +65,7 @@ struct ClientSite {
 
 }  // namespace
 
-TEST(DownManager, EmptyGameFolderQueuesFullPackageThenPatchAfterStoringTheVersion) {
+TEST(DownManager, EmptyGameFolderQueuesFullPackageThenPatch) {
     OSTRA_REQUIRE_NGINX();
     ClientSite site;
     ASSERT_TRUE(site.nginx.Start()) << site.nginx.error().toStdString();
@@ -82,8 +83,8 @@ TEST(DownManager, EmptyGameFolderQueuesFullPackageThenPatchAfterStoringTheVersio
     EXPECT_EQ(full.FFileType, ftZip);
     EXPECT_EQ(patch.FFileName, "mod_devo_patch.zip");
     EXPECT_EQ(patch.FUrl, site.nginx.base() + "/mod_devo_patch.zip?v=7");
-    // The version is stored before anything is downloaded.
-    EXPECT_EQ(ReadFile(site.dir.file("game/mod_devo_version.txt")), "{\"version\": \"1.2\"}\r\n");
+    // The new version is stored only once its packages are in.
+    EXPECT_FALSE(QFile::exists(site.dir.file("game/mod_devo_version.txt")));
     ASSERT_EQ(site.Requests().size(), 1);
     EXPECT_TRUE(site.Requests()[0].startsWith("/mod_devo_version.txt - 200"));
     EXPECT_EQ(shared.Phase(), dpDownLoad);
@@ -102,7 +103,7 @@ TEST(DownManager, VersionDecidesThePatch) {
         const char* storedAfter;  // null: the local file as it was
     };
     const Case cases[] = {
-        {"{\"version\": \"2.0\"}", "{\"version\": 1.5}", 1, "{\"version\": 1.5}\r\n"},
+        {"{\"version\": \"2.0\"}", "{\"version\": 1.5}", 1, nullptr},  // after the patch
         {"{\"version\": 3}", "{\"version\": 2}", 0, "{\"version\": 2}\r\n"},
         {"{\"version\": 1}", "", 0, nullptr},
         {"{\"version\": 1}", "not json", 0, nullptr},

@@ -1,13 +1,18 @@
 // The security kit: the kit run over successive clicks against nginx, the kit of the appendix,
-// and how the kit program is found and started (through the Windows runner here).
+// how the kit program is found and started (through the Windows runner here), and a kit fetched
+// only when the operator's signature covers it.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "appendix/appendix_writer.h"
+#include "appendix/update_signature.h"
 #include "devserver/nginx_server.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
@@ -162,4 +167,68 @@ TEST(SecurityKit, TheMainThreadTellsThePlayer) {
     EXPECT_EQ(prompt.boxes[0].icon, core::PromptIcon::Error);
     EXPECT_EQ(view.statusLines.last(), "急救箱无法启动");
     EXPECT_EQ(view.labelColour, QColor(255, 0, 0));
+}
+
+TEST(SecurityKit, WithAKeyOnlyASignedKitIsFetched) {
+    OSTRA_REQUIRE_NGINX();
+    const KitNames names = KitNamesFor(Is64BitWindows());
+    const auto key = appendix::GenerateUpdateKeyPair(nullptr);
+    ASSERT_TRUE(key);
+    struct Case {
+        const char* name;
+        bool sign;
+        bool tamper;
+        const char* line;  // the last status line; null: fetched
+    };
+    const Case cases[] = {
+        {"signed", true, false, nullptr},
+        {"unsigned", false, false, "更新失败：版本文件没有签名"},
+        {"changed after signing", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QByteArray program = test::PeProgram("kit");
+        test::MakeZip(dir, dir.file("www/" + names.archive), {{"new/SuperKillller.exe", program}});
+        const QByteArray archive = ReadFile(dir.file("www/" + names.archive));
+        const QJsonObject entry{
+            {"size", qint64(archive.size())},
+            {"sha256", QString::fromLatin1(
+                           QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex())}};
+        const QByteArray version =
+            QJsonDocument(QJsonObject{{"version", 3}, {"packages", QJsonObject{{names.archive, entry}}}})
+                .toJson();
+        dir.write("www/" + names.versionFile, version);
+        if (c.sign)
+            dir.write("www/" + names.versionFile + ".sig",
+                      *appendix::SignUpdate(key->privateKey, version, nullptr));
+        if (c.tamper)
+            dir.write("www/" + names.archive, archive.left(archive.size() - 1) + "x");
+        devserver::NginxServer nginx(dir.file("www"));
+        ASSERT_TRUE(nginx.Start()) << nginx.error().toStdString();
+        platform::QtHttpClient http;
+        platform::SystemClock clock;
+        test::RecordingView view;
+        test::RecordingPrompt prompt;
+        TDownRunInputs inputs;
+        inputs.winURL = nginx.base() + "/";
+        inputs.homePath = dir.file("home/");
+        inputs.exePath = LauncherWithKit(dir, {});
+        inputs.config.sUpdateKey = appendix::FormatUpdateKey(key->publicKey);
+        TDownManager manager({[&]() -> core::ILauncherView& { return view; }, &prompt, &http,
+                              &clock, [&] { return inputs; }});
+        manager.OpenDown(true);
+        ASSERT_TRUE(test::RunToTheEnd(manager));
+        const bool fetched = c.line == nullptr && !c.tamper;
+        EXPECT_EQ(QFile::exists(dir.file("home/" + names.folder + "/new/SuperKillller.exe")),
+                  fetched);
+        if (c.line)
+            EXPECT_EQ(view.statusLines.last(), c.line);
+        if (c.tamper) {
+            EXPECT_EQ(view.statusLines.last(), "更新失败：" + names.versionFile);
+            EXPECT_EQ(nginx.AccessLog().filter(names.archive).size(), 2);  // once more, then no
+        }
+        if (!c.sign)
+            EXPECT_TRUE(nginx.AccessLog().filter(names.archive).isEmpty());
+    }
 }

@@ -2,9 +2,11 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <memory>
 
@@ -26,6 +28,16 @@ void FileService::AddBreak(const QString& path, qint64 offset) {
     breaks_[path] << offset;
 }
 
+void FileService::ClearBreaks(const QString& path) {
+    QMutexLocker lock(&mutex_);
+    breaks_.remove(path);
+}
+
+QStringList FileService::IfRangeLog() const {
+    QMutexLocker lock(&mutex_);
+    return ifRangeLog_;
+}
+
 QStringList FileService::Log() const {
     QMutexLocker lock(&mutex_);
     return log_;
@@ -44,9 +56,12 @@ qint64 FileService::BreakAfter(const QString& path, qint64 start) const {
 void FileService::Handle(const httplib::Request& request, httplib::Response& response) {
     const QString path = QString::fromStdString(request.path);
     const QString range = QString::fromStdString(request.get_header_value("Range"));
+    const std::string ifRange = request.get_header_value("If-Range");
     {
         QMutexLocker lock(&mutex_);
         log_ << (range.isEmpty() ? path : path + u' ' + range);
+        if (!ifRange.empty())
+            ifRangeLog_ << path + u' ' + QString::fromStdString(ifRange);
     }
     if (onRequest)
         onRequest(path);
@@ -59,6 +74,23 @@ void FileService::Handle(const httplib::Request& request, httplib::Response& res
         return;
     }
     const qint64 size = info.size();
+    // A strong validator that changes with the content's size or time, as file servers make it.
+    const QDateTime modified = info.lastModified().toUTC();
+    const std::string etag = QStringLiteral("\"%1-%2\"")
+                                 .arg(size, 0, 16)
+                                 .arg(modified.toMSecsSinceEpoch(), 0, 16)
+                                 .toStdString();
+    const std::string lastModified =
+        QLocale::c()
+            .toString(modified, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+            .toStdString();
+    response.set_header("ETag", etag);
+    response.set_header("Last-Modified", lastModified);
+    if (!ifRange.empty() && ifRange != etag && ifRange != lastModified) {
+        // The client's part is of another document: the range does not hold, the whole file
+        // comes. The library applies the parsed ranges to whatever is answered, so they go.
+        const_cast<httplib::Request&>(request).ranges.clear();
+    }
     if (request.ranges.size() == 1 && request.ranges[0].first >= size) {
         response.status = 416;
         response.set_header("Content-Range", "bytes */" + std::to_string(size));

@@ -1,6 +1,7 @@
-// A folder served over HTTP for the download tests and the demo: GET with single byte ranges,
-// and, when told, answers that break off part-way through the body, as a failing line does, so
-// the launcher's resume can be tested.
+// A folder served over HTTP for the download tests and the demo: GET with single byte ranges
+// validated by If-Range against the file's ETag and Last-Modified, and, when told, answers that
+// break off part-way through the body, as a failing line does, so the launcher's resume can be
+// tested.
 #pragma once
 
 #include <QMap>
@@ -31,9 +32,13 @@ class FileService {
     // Fixed places rather than counted answers, because an HTTP client may quietly repeat a
     // request whose connection broke before its answer began.
     void AddBreak(const QString& path, qint64 offset);
+    // The line is mended: answers for `path` come whole again.
+    void ClearBreaks(const QString& path);
 
     // Every request so far, "PATH" or "PATH RANGE" ("/a.zip bytes=100-").
     QStringList Log() const;
+    // The If-Range of every request that had one, "PATH IF-RANGE", in order.
+    QStringList IfRangeLog() const;
 
     // Called on the server's thread for every request before it is answered.
     std::function<void(const QString& path)> onRequest;
@@ -47,6 +52,7 @@ class FileService {
     mutable QMutex mutex_;
     QMap<QString, QList<qint64>> breaks_;
     QStringList log_;
+    QStringList ifRangeLog_;
 };
 
 }  // namespace ostra::devserver

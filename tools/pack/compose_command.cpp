@@ -5,6 +5,7 @@
 
 #include "appendix/appendix_writer.h"
 #include "appendix/skin_data.h"
+#include "appendix/update_signature.h"
 #include "pack/arguments.h"
 #include "pack/config_json.h"
 #include "pack/file_io.h"
@@ -17,7 +18,8 @@ int RunCompose(const QStringList& args, Streams io) {
         io.err.write("ostra-pack compose: " + message.toUtf8() + "\n");
         return kExitUsage;
     };
-    Arguments a(args, {"--image", "--config", "--skin", "--kit32", "--kit64", "-o"});
+    Arguments a(args,
+                {"--image", "--config", "--skin", "--kit32", "--kit64", "--update-key", "-o"});
     if (!a.ok())
         return fail(a.error());
     if (!a.positional().isEmpty())
@@ -36,6 +38,19 @@ int RunCompose(const QStringList& args, Streams io) {
             io.err.write("ostra-pack compose: " + a.value("--config").toUtf8() + ": " + p.toUtf8() +
                          "\n");
         return kExitUsage;
+    }
+    if (a.has("--update-key")) {
+        // The public half of the operator's key: from here on every update must be signed.
+        auto text = ReadWholeFile(a.value("--update-key"), &error);
+        if (!text)
+            return fail(error);
+        const auto key = appendix::ParsePublicKeyFile(*text, &error);
+        if (!key)
+            return fail(a.value("--update-key") + QStringLiteral(": ") + error);
+        parts.record.sUpdateKey = appendix::FormatUpdateKey(*key);
+    } else if (!parts.record.sUpdateKey.isEmpty() &&
+               !appendix::ParseUpdateKey(parts.record.sUpdateKey)) {
+        return fail(QStringLiteral("sUpdateKey: not \"ed25519:\" and Base64 of a 32-byte key"));
     }
     auto image = ReadWholeFile(a.value("--image"), &error);
     if (!image)

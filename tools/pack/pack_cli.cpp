@@ -8,9 +8,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: ostra-pack COMMAND ...\n"
-    "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP] -o "
-    "OUT\n"
+    "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP]\n"
+    "          [--update-key NAME.pub] -o OUT\n"
     "  inspect LAUNCHER\n"
+    "  keygen -o NAME                                    (update-signing key: NAME.key, NAME.pub)\n"
+    "  sign --key NAME.key FILE                          (detached signature FILE.sig)\n"
+    "  publish --key NAME.key --version V [--launcher FILE] [--name FILE] DIR\n"
+    "                                    (DIR/mod_devo_version.txt with every package's digest, "
+    "signed)\n"
     "  skin compile TEXT -o BIN                          (skin text form to the binary stream)\n"
     "  skin decompile BIN [--pictures DIR] [-o TEXT]     (binary stream or .dfm to text)\n"
     "  skin check SKIN                                   (what the launcher would skip)\n"
@@ -39,6 +44,12 @@ int RunPack(const QStringList& args, Streams io) {
         return RunCompose(rest, io);
     if (command == u"inspect")
         return RunInspect(rest, io);
+    if (command == u"keygen")
+        return RunKeygen(rest, io);
+    if (command == u"sign")
+        return RunSign(rest, io);
+    if (command == u"publish")
+        return RunPublish(rest, io);
     if (command == u"codec")
         return RunCodec(rest, io);
     if (command == u"archive")

@@ -33,6 +33,9 @@ std::optional<int> RunLinkCodec(const QString& op, const QStringList& args, Stre
 std::optional<int> RunLaunchCodec(const QString& op, const QStringList& args, Streams io);
 int RunArchive(const QStringList& args, Streams io);
 int RunSkin(const QStringList& args, Streams io);
+int RunKeygen(const QStringList& args, Streams io);
+int RunSign(const QStringList& args, Streams io);
+int RunPublish(const QStringList& args, Streams io);
 
 // "skin render" needs the windows, which this library does not link; a program built with them
 // hands the command in here.
