@@ -14,18 +14,6 @@
 namespace ostra::platform {
 namespace {
 
-// The process's file-creation mask, read without changing it (umask() would, for every thread).
-mode_t CurrentUmask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:"))
-                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-        }
-    }
-    return mode_t(022);
-}
-
 QString Reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -50,6 +38,22 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
+mode_t ProcessUmask() {
+    // Read once: the launcher never changes it, and umask() itself would change it for a moment
+    // for every thread.
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:"))
+                    return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+            }
+        }
+        return mode_t(022);
+    }();
+    return mask;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode) {
     auto fail = [&](const QString& reason) {
         if (error)
@@ -63,7 +67,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return fail(QStringLiteral("a folder is in the way"));
     if (mode < 0)
         mode =
-            exists && S_ISREG(old.st_mode) ? int(old.st_mode & 07777) : int(0666 & ~CurrentUmask());
+            exists && S_ISREG(old.st_mode) ? int(old.st_mode & 07777) : int(0666 & ~ProcessUmask());
     QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.ostra-part-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)

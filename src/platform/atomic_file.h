@@ -8,12 +8,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace ostra::platform {
 
 enum class FileAccess {
     Default,    // as the file had them; a new file 0666 less the umask
     OwnerOnly,  // 0600, whatever the file had before: private settings and caches
 };
+
+// The process's file-creation mask: what a new file's permission bits lose.
+mode_t ProcessUmask();
 
 // False, with "cannot write PATH: REASON" in `error`, when the file could not be replaced.
 // `mode`: the permission bits of the file written; -1 keeps those of the regular file that was

@@ -12,25 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "update/archive_safety.h"
 
 namespace ostra::update {
 namespace {
-
-// The process's file-creation mask, read without changing it (umask() would, for every thread).
-mode_t CurrentUmask() {
-    static const mode_t mask = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.startsWith("Umask:"))
-                    return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-            }
-        }
-        return mode_t(022);
-    }();
-    return mask;
-}
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
@@ -72,7 +58,7 @@ class TempFile {
     }
     // Applies the stored permissions and time, then takes the place of `target`.
     bool Commit(const QString& target, uint permissions, const QDateTime& time) {
-        ::fchmod(fd_, (permissions & 0777) & ~CurrentUmask());
+        ::fchmod(fd_, (permissions & 0777) & ~platform::ProcessUmask());
         if (time.isValid()) {
             const timespec stamp{time.toSecsSinceEpoch(), 0};
             const timespec times[2] = {stamp, stamp};

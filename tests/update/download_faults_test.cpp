@@ -30,15 +30,9 @@ using test::TempDir;
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 255, 0);
-
-QByteArray Noise(int size) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator rng(7);
-    for (char& c : bytes) c = char(rng.generate());
-    return bytes;
-}
+using test::Noise;
+const QColor kRed = test::kFailedColour;
+const QColor kGreen = test::kDoneColour;
 
 // Files an unpack left half-written (the writer's temporary files), anywhere below `folder`.
 QStringList Parts(const QString& folder) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUuid>
 
@@ -53,6 +54,13 @@ bool RunToTheEnd(update::TDownManager& manager) {
 
 QByteArray Md5Hex(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray Noise(int size, int seed) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : bytes) c = char(rng.generate());
+    return bytes;
 }
 
 }  // namespace ostra::test

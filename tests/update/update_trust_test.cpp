@@ -38,15 +38,9 @@ using test::TempDir;
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 255, 0);
-
-QByteArray Noise(int size, int seed = 7) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : bytes) c = char(rng.generate());
-    return bytes;
-}
+using test::Noise;
+const QColor kRed = test::kFailedColour;
+const QColor kGreen = test::kDoneColour;
 
 QJsonObject DigestEntry(const QByteArray& bytes) {
     return {{"size", qint64(bytes.size())},
