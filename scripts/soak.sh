@@ -27,7 +27,7 @@ for run in $(seq "$runs"); do
     echo "soak: run $run of $runs passed ($(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" || true))"
   else
     echo "soak: run $run of $runs FAILED under load; its output: $log"
-    grep -E '\(Failed\)|\(Timeout\)|\*\*\*' "$log" || true
+    grep -E '\*\*\*(Failed|Timeout|Exception)|\(Failed\)|\(Timeout\)' "$log" || true
     exit 1
   fi
 done

@@ -69,7 +69,10 @@ TEST_F(AccountFaultsTest, StallsAndResetsEndTheLoginWithItsBox) {
 }
 
 TEST_F(AccountFaultsTest, AReplyComingByteByByteLogsIn) {
-    proxy_->SetFault({Mode::Slow, 0, 1});
+    // Each byte comes well within the idle time-out, though the whole reply takes longer; the
+    // margin is for a busy machine, where a byte can be late by a few hundred milliseconds.
+    shortHttp_.idleMs = 1500;
+    proxy_->SetFault({Mode::Slow, 0, 5});
     test::TickCounter ticks;
     flow_->LoginParam("alice", "pw-alice");
     EXPECT_TRUE(prompt_.boxes.isEmpty()) << BoxTexts().join('|').toStdString();

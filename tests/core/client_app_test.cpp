@@ -510,7 +510,7 @@ TEST_F(ClientAppTest, ListAnswersComingByteByByteAreTaken) {
     devserver::FaultProxy proxy(list_->port());
     ASSERT_GT(proxy.Start(), 0);
     proxy.SetFault({devserver::ProxyFault::Mode::Slow, 0, 1});
-    http_.idleMs = 300;               // each byte comes well within it
+    http_.idleMs = 1500;  // each byte comes well within it, even on a busy machine
     list_->service().SetBase(proxy.base());  // the mod list and the server list come slowly too
     record_.ServerListURL = proxy.base() + "/gsl/main/index";
     auto app = Make();
