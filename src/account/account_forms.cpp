@@ -2,7 +2,7 @@
 
 namespace ostra::account {
 
-using core::AccountForm;
+using view::AccountForm;
 
 QPoint CentredOn(const QRect& main, const QSize& form) {
     // Integer division truncates towards zero, as the placement always has.
@@ -15,8 +15,8 @@ QPoint CentredByHalves(const QRect& main, const QSize& form) {
             main.top() + main.height() / 2 - form.height() / 2};
 }
 
-TAccountForms::TAccountForms(state::TLauncherState& state, core::IPrompt& prompt,
-                             core::ILauncherView& view, platform::IClock& clock,
+TAccountForms::TAccountForms(state::TLauncherState& state, view::IPrompt& prompt,
+                             view::ILauncherView& view, platform::IClock& clock,
                              TAccountService& service, TLoginFlow& login,
                              TAccountOperations& operations)
     : state_(state),

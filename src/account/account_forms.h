@@ -23,11 +23,11 @@ QPoint CentredByHalves(const QRect& main, const QSize& form);
 
 class TAccountForms {
   public:
-    TAccountForms(state::TLauncherState& state, core::IPrompt& prompt, core::ILauncherView& view,
+    TAccountForms(state::TLauncherState& state, view::IPrompt& prompt, view::ILauncherView& view,
                   platform::IClock& clock, TAccountService& service, TLoginFlow& login,
                   TAccountOperations& operations);
 
-    void SetView(core::ILauncherView& view) { view_ = &view; }
+    void SetView(view::ILauncherView& view) { view_ = &view; }
 
     TNewAccountForm& NewAccount() { return newAccount_; }
     TPhoneRegAccountForm& PhoneRegAccount() { return phoneReg_; }
@@ -47,12 +47,12 @@ class TAccountForms {
 
   private:
     // Shows the form centred by `place`; false when the window has no such form.
-    bool Show(core::AccountForm form, TFormModel& model,
+    bool Show(view::AccountForm form, TFormModel& model,
               QPoint (*place)(const QRect&, const QSize&) = &CentredOn);
 
     state::TLauncherState& state_;
-    core::IPrompt& prompt_;
-    core::ILauncherView* view_;
+    view::IPrompt& prompt_;
+    view::ILauncherView* view_;
     TAccountOperations& operations_;
     TNewAccountForm newAccount_;
     TPhoneRegAccountForm phoneReg_;

@@ -4,7 +4,7 @@
 
 namespace ostra::account {
 
-TAccountOperations::TAccountOperations(state::TLauncherState& state, core::IPrompt& prompt,
+TAccountOperations::TAccountOperations(state::TLauncherState& state, view::IPrompt& prompt,
                                        TAccountService& service)
     : state_(state), prompt_(prompt), service_(service), requests_(state) {}
 
@@ -27,7 +27,7 @@ bool TAccountOperations::PhoneRegAccountParam(const QString& sId, const QString&
         login.g_sAccount = username;
     login.g_sSmallId = JsonText(ext.value(u"small_id"));
     prompt_.MessageBox(QStringLiteral("账号注册"), QStringLiteral("注册成功。"),
-                       core::PromptIcon::Information, core::PromptButtons::Ok);
+                       view::PromptIcon::Information, view::PromptButtons::Ok);
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace ostra::account {
 
 class TAccountOperations {
   public:
-    TAccountOperations(state::TLauncherState& state, core::IPrompt& prompt,
+    TAccountOperations(state::TLauncherState& state, view::IPrompt& prompt,
                        TAccountService& service);
 
     // Registers the phone number with the text-message code; true (after the success box) when
@@ -34,7 +34,7 @@ class TAccountOperations {
 
   private:
     state::TLauncherState& state_;
-    core::IPrompt& prompt_;
+    view::IPrompt& prompt_;
     TAccountService& service_;
     TAccountRequests requests_;
 };

@@ -66,11 +66,11 @@ QString JsonText(const QJsonValue& value) {
     }
 }
 
-void ShowAccountError(core::IPrompt& prompt, const QString& text, const QString& title) {
-    prompt.MessageBox(title, text, core::PromptIcon::Error, core::PromptButtons::Ok);
+void ShowAccountError(view::IPrompt& prompt, const QString& text, const QString& title) {
+    prompt.MessageBox(title, text, view::PromptIcon::Error, view::PromptButtons::Ok);
 }
 
-TAccountService::TAccountService(platform::IHttpClient& http, core::IPrompt& prompt,
+TAccountService::TAccountService(platform::IHttpClient& http, view::IPrompt& prompt,
                                  state::TLoginState& login, QString host)
     : http_(http), prompt_(prompt), login_(login), host_(std::move(host)) {}
 

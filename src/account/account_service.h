@@ -39,14 +39,14 @@ QJsonObject DataObject(const QString& data);
 QString JsonText(const QJsonValue& value);
 
 // Every box the account operations show about a request: modal, error icon, OK.
-void ShowAccountError(core::IPrompt& prompt, const QString& text,
+void ShowAccountError(view::IPrompt& prompt, const QString& text,
                       const QString& title = QStringLiteral("提示"));
 
 class TAccountService {
   public:
     // `host` is the service's base address, "http://" or "https://" and the host, no "/" at
     // the end; requests go to it followed by their path.
-    TAccountService(platform::IHttpClient& http, core::IPrompt& prompt, state::TLoginState& login,
+    TAccountService(platform::IHttpClient& http, view::IPrompt& prompt, state::TLoginState& login,
                     QString host = DefaultAccountHost());
 
     const QString& Host() const { return host_; }
@@ -65,7 +65,7 @@ class TAccountService {
     TAccountReply Post(const QString& url, const QStringList& params);
 
     platform::IHttpClient& http_;
-    core::IPrompt& prompt_;
+    view::IPrompt& prompt_;
     state::TLoginState& login_;
     QString host_;
     bool inRequest_ = false;

@@ -29,7 +29,7 @@ class TFormModel {
     void Shown() { Showing = true; }
 
   protected:
-    explicit TFormModel(core::IPrompt& prompt) : prompt_(prompt) {}
+    explicit TFormModel(view::IPrompt& prompt) : prompt_(prompt) {}
 
     void Focus(const QString& control) {
         FocusControl = control;
@@ -61,16 +61,16 @@ class TFormModel {
     }
     // An input check's box (OK, no icon); the focus goes to `control` when one is named.
     bool Refuse(const QString& title, const QString& text, const QString& control = {}) {
-        prompt_.MessageBox(title, text, core::PromptIcon::None, core::PromptButtons::Ok);
+        prompt_.MessageBox(title, text, view::PromptIcon::None, view::PromptButtons::Ok);
         if (!control.isEmpty())
             Focus(control);
         return false;
     }
     void Inform(const QString& title, const QString& text) {
-        prompt_.MessageBox(title, text, core::PromptIcon::Information, core::PromptButtons::Ok);
+        prompt_.MessageBox(title, text, view::PromptIcon::Information, view::PromptButtons::Ok);
     }
 
-    core::IPrompt& prompt_;
+    view::IPrompt& prompt_;
 };
 
 }  // namespace ostra::account

@@ -6,7 +6,7 @@
 
 namespace ostra::account {
 
-using core::ViewButton;
+using view::ViewButton;
 
 namespace {
 
@@ -42,8 +42,8 @@ void Call(const std::function<void(bool)>& hook, bool on) {
 
 }  // namespace
 
-TLoginFlow::TLoginFlow(state::TLauncherState& state, core::IPrompt& prompt,
-                       core::ILauncherView& view, platform::IClock& clock, TAccountService& service,
+TLoginFlow::TLoginFlow(state::TLauncherState& state, view::IPrompt& prompt,
+                       view::ILauncherView& view, platform::IClock& clock, TAccountService& service,
                        TLoginHooks hooks)
     : state_(state),
       prompt_(prompt),
@@ -151,11 +151,11 @@ void TLoginFlow::LoginParamReturn(const QString& Account, const QString& st) {
             login.g_sAccount = username;
     }
     if (!realUrl.isEmpty()) {
-        const core::PromptAnswer answer = prompt_.MessageBox(
+        const view::PromptAnswer answer = prompt_.MessageBox(
             QStringLiteral("实名认证提示"),
             QStringLiteral("检测账户未实名认证，确认跳转到网站进行实名认证？\r\n") + realUrl,
-            core::PromptIcon::Question, core::PromptButtons::OkCancel);
-        if (answer == core::PromptAnswer::Ok && hooks_.openUrl)
+            view::PromptIcon::Question, view::PromptButtons::OkCancel);
+        if (answer == view::PromptAnswer::Ok && hooks_.openUrl)
             hooks_.openUrl(realUrl);
         login.g_sUserId.clear();
         login.g_sSmallId.clear();

@@ -32,11 +32,11 @@ inline constexpr qint64 kQrPollingMs = 60000;
 
 class TLoginFlow {
   public:
-    TLoginFlow(state::TLauncherState& state, core::IPrompt& prompt, core::ILauncherView& view,
+    TLoginFlow(state::TLauncherState& state, view::IPrompt& prompt, view::ILauncherView& view,
                platform::IClock& clock, TAccountService& service, TLoginHooks hooks);
 
     // The main window hands itself over after the flow is made.
-    void SetView(core::ILauncherView& view) { view_ = &view; }
+    void SetView(view::ILauncherView& view) { view_ = &view; }
 
     // The start button while nobody is logged in: takes the edits and logs in.
     void StartGameLogin();
@@ -66,8 +66,8 @@ class TLoginFlow {
     void ShowRealNameForm();
 
     state::TLauncherState& state_;
-    core::IPrompt& prompt_;
-    core::ILauncherView* view_;
+    view::IPrompt& prompt_;
+    view::ILauncherView* view_;
     platform::IClock& clock_;
     TAccountService& service_;
     TLoginHooks hooks_;

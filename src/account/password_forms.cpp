@@ -62,7 +62,7 @@ void TGetBackPasswordForm::Close() {
                  {&btnOKEnabled, &BitBtn2Enabled});
 }
 
-TRealNameForm::TRealNameForm(state::TLauncherState& state, core::IPrompt& prompt,
+TRealNameForm::TRealNameForm(state::TLauncherState& state, view::IPrompt& prompt,
                              TAccountOperations& operations)
     : TFormModel(prompt), state_(state), operations_(operations) {}
 

@@ -26,7 +26,7 @@ class TSubmitForm : public TFormModel {
     void EnableOK() { Enable(btnOKEnabled); }
 
   protected:
-    TSubmitForm(core::IPrompt& prompt, TAccountOperations& operations)
+    TSubmitForm(view::IPrompt& prompt, TAccountOperations& operations)
         : TFormModel(prompt), operations_(operations) {}
     virtual ~TSubmitForm() = default;
 
@@ -35,7 +35,7 @@ class TSubmitForm : public TFormModel {
 
 class TChangePasswordForm : public TSubmitForm {
   public:
-    TChangePasswordForm(core::IPrompt& prompt, TAccountOperations& operations)
+    TChangePasswordForm(view::IPrompt& prompt, TAccountOperations& operations)
         : TSubmitForm(prompt, operations) {}
 
     QString edtID, edtOld, edtNew, edtNew1;
@@ -47,7 +47,7 @@ class TChangePasswordForm : public TSubmitForm {
 
 class TGetBackPasswordForm : public TSubmitForm {
   public:
-    TGetBackPasswordForm(core::IPrompt& prompt, TAccountOperations& operations)
+    TGetBackPasswordForm(view::IPrompt& prompt, TAccountOperations& operations)
         : TSubmitForm(prompt, operations) {}
 
     QString edtID, edBtd, edQ1, edA1, edQ2, edA2, edPwd;
@@ -60,7 +60,7 @@ class TGetBackPasswordForm : public TSubmitForm {
 
 class TRealNameForm : public TFormModel {
   public:
-    TRealNameForm(state::TLauncherState& state, core::IPrompt& prompt,
+    TRealNameForm(state::TLauncherState& state, view::IPrompt& prompt,
                   TAccountOperations& operations);
     // The player is logged out whatever happened on the form, and logs in again.
     ~TRealNameForm();

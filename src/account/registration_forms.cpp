@@ -13,7 +13,7 @@ constexpr qint64 kCodeCountdownMs = 60000;
 
 }  // namespace
 
-TNewAccountForm::TNewAccountForm(state::TLauncherState& state, core::IPrompt& prompt,
+TNewAccountForm::TNewAccountForm(state::TLauncherState& state, view::IPrompt& prompt,
                                  TAccountService& service)
     : TFormModel(prompt), state_(state), service_(service), requests_(state) {}
 
@@ -82,7 +82,7 @@ void TNewAccountForm::Close() {
                  {&sbOKEnabled, &BtnCancelEnabled});
 }
 
-TPhoneRegAccountForm::TPhoneRegAccountForm(core::IPrompt& prompt, platform::IClock& clock,
+TPhoneRegAccountForm::TPhoneRegAccountForm(view::IPrompt& prompt, platform::IClock& clock,
                                            TLoginFlow& login, TAccountOperations& operations)
     : TFormModel(prompt), clock_(clock), login_(login), operations_(operations) {
     SendRegPhoneBtnHint = SendRegPhoneBtnCaption;

@@ -22,7 +22,7 @@ namespace ostra::account {
 
 class TNewAccountForm : public TFormModel {
   public:
-    TNewAccountForm(state::TLauncherState& state, core::IPrompt& prompt, TAccountService& service);
+    TNewAccountForm(state::TLauncherState& state, view::IPrompt& prompt, TAccountService& service);
 
     QString edID, edPwd, edPwd1, edName, EditNo, edQ1, edA1;
     bool sbOKEnabled = true;
@@ -47,7 +47,7 @@ class TNewAccountForm : public TFormModel {
 
 class TPhoneRegAccountForm : public TFormModel {
   public:
-    TPhoneRegAccountForm(core::IPrompt& prompt, platform::IClock& clock, TLoginFlow& login,
+    TPhoneRegAccountForm(view::IPrompt& prompt, platform::IClock& clock, TLoginFlow& login,
                          TAccountOperations& operations);
 
     QString edID, edPwd, EditPasswd;

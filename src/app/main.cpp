@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         ui::QtPrompt box;
         box.MessageBox(QStringLiteral("登录器文件已损坏"),
                        QStringLiteral("登录器文件已损坏,无法读取它的配置。请重新下载登录器。"),
-                       core::PromptIcon::Error, core::PromptButtons::Ok);
+                       view::PromptIcon::Error, view::PromptButtons::Ok);
         return 1;
     }
     const appendix::TLauncherConfig& record = *checked;

@@ -35,6 +35,7 @@
 #include "update/download_manager.h"
 #include "update/file_down_manager.h"
 #include "update/update_plan.h"
+#include "core/view_names.h"
 #include "view/application_interface.h"
 #include "view/launcher_view.h"
 #include "view/prompt.h"

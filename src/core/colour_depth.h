@@ -2,6 +2,7 @@
 // primary display to 32 bits and says so when it cannot.
 #pragma once
 
+#include "core/view_names.h"
 #include "view/prompt.h"
 #include "platform/display.h"
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/view_names.h"
 #include "view/prompt.h"
 #include "core/relocation.h"
 #include "platform/display.h"

@@ -77,7 +77,7 @@ QPoint CentredOver(const QRect& main, const QSize& dialog) {
 }
 
 bool ShowGameSetting(TGameSettingsDialog& dialog, state::TLauncherState& state,
-                     core::ILauncherView& view, const QString& settingsPath,
+                     view::ILauncherView& view, const QString& settingsPath,
                      QString* writeError) {
     const QSize size = view.GameSettingDialogSize();
     if (size.isEmpty())

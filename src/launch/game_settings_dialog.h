@@ -48,7 +48,7 @@ QPoint CentredOver(const QRect& main, const QSize& dialog);
 // when it closes with OK, apply it and write the settings file. True when it closed with OK;
 // `writeError` then says why the file could not be written (empty when it was).
 bool ShowGameSetting(TGameSettingsDialog& dialog, state::TLauncherState& state,
-                     core::ILauncherView& view, const QString& settingsPath,
+                     view::ILauncherView& view, const QString& settingsPath,
                      QString* writeError = nullptr);
 
 }  // namespace ostra::launch

@@ -12,11 +12,11 @@ namespace ostra::ui {
 class IAccountFormHost {
   public:
     virtual ~IAccountFormHost() = default;
-    virtual void CloseForm(core::ViewForm form) = 0;
-    virtual void EnableFormSubmit(core::ViewForm form) = 0;
+    virtual void CloseForm(view::ViewForm form) = 0;
+    virtual void EnableFormSubmit(view::ViewForm form) = 0;
     // Empty when there is no window for the form.
-    virtual QSize FormSize(core::AccountForm form) const = 0;
-    virtual void ShowForm(core::AccountForm form, const QPoint& topLeft) = 0;
+    virtual QSize FormSize(view::AccountForm form) const = 0;
+    virtual void ShowForm(view::AccountForm form, const QPoint& topLeft) = 0;
 };
 
 }  // namespace ostra::ui

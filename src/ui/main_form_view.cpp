@@ -23,27 +23,27 @@ TColor ToTColor(const QColor& c) {
     return TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16);
 }
 
-QByteArray ClassOf(core::ViewButton button) {
+QByteArray ClassOf(view::ViewButton button) {
     switch (button) {
-        case core::ViewButton::Start:
+        case view::ViewButton::Start:
             return "TuStartBtton";
-        case core::ViewButton::Phone:
+        case view::ViewButton::Phone:
             return "TuPhoneBtn";
-        case core::ViewButton::Register:
+        case view::ViewButton::Register:
             return "TuRegisterButton";
-        case core::ViewButton::ChangePassword:
+        case view::ViewButton::ChangePassword:
             return "TuChangePassButton";
-        case core::ViewButton::GetBackPassword:
+        case view::ViewButton::GetBackPassword:
             return "TuGetBackPassButton";
-        case core::ViewButton::PhoneRegister:
+        case view::ViewButton::PhoneRegister:
             return "TuPhoneRepairButton";
-        case core::ViewButton::QQ:
+        case view::ViewButton::QQ:
             return "TuQQBtton";
-        case core::ViewButton::WeChat:
+        case view::ViewButton::WeChat:
             return "TuWeiXinBtton";
-        case core::ViewButton::Repair:
+        case view::ViewButton::Repair:
             return "TuRepairButton";
-        case core::ViewButton::Kit:
+        case view::ViewButton::Kit:
             return "Tu360Btton";
     }
     return {};
@@ -59,9 +59,9 @@ QList<QObject*> MainFormView::ComponentsOf(const QByteArray& className) const {
     return found;
 }
 
-QList<QObject*> MainFormView::Buttons(core::ViewButton button) const {
+QList<QObject*> MainFormView::Buttons(view::ViewButton button) const {
     // The phone-code button is the one the binding chose; the others go by class.
-    if (button == core::ViewButton::Phone)
+    if (button == view::ViewButton::Phone)
         return form_.PhoneBtn ? QList<QObject*>{form_.PhoneBtn.data()} : QList<QObject*>{};
     return ComponentsOf(ClassOf(button));
 }
@@ -79,13 +79,13 @@ void MainFormView::SetStatusLabels(const QString& text, const QColor& colour) {
     }
 }
 
-StyledProgressBar* MainFormView::Bar(core::ProgressBar bar) const {
-    return bar == core::ProgressBar::Current
+StyledProgressBar* MainFormView::Bar(view::ProgressBar bar) const {
+    return bar == view::ProgressBar::Current
                ? static_cast<StyledProgressBar*>(form_.FTuCurProgressBar)
                : static_cast<StyledProgressBar*>(form_.FTuAllProgressBar);
 }
 
-void MainFormView::SetProgress(core::ProgressBar bar, int minimum, int maximum, int position) {
+void MainFormView::SetProgress(view::ProgressBar bar, int minimum, int maximum, int position) {
     StyledProgressBar* control = Bar(bar);
     if (!control)
         return;
@@ -106,7 +106,7 @@ int MainFormView::ServerTreeImageCount() const {
     return 0;
 }
 
-void MainFormView::FillServerTree(const QList<core::ServerTreeGroup>& groups) {
+void MainFormView::FillServerTree(const QList<view::ServerTreeGroup>& groups) {
     TuTreeView* tree = form_.TreeView;
     if (!tree)
         return;
@@ -116,11 +116,11 @@ void MainFormView::FillServerTree(const QList<core::ServerTreeGroup>& groups) {
         const QSignalBlocker quiet(tree);
         tree->clear();
     }
-    for (const core::ServerTreeGroup& group : groups) {
+    for (const view::ServerTreeGroup& group : groups) {
         auto* root = new QTreeWidgetItem(tree, {group.caption});
         root->setData(0, kServerIndexRole, -1);
         root->setData(0, kImageIndexRole, group.image);
-        for (const core::ServerTreeNode& server : group.servers) {
+        for (const view::ServerTreeNode& server : group.servers) {
             auto* node = new QTreeWidgetItem(root, {server.caption});
             node->setData(0, kServerIndexRole, server.serverIndex);
             node->setData(0, kImageIndexRole, server.image);
@@ -184,21 +184,21 @@ void MainFormView::ToggleResolutionList() {
         form_.ResolutionCombobox->ToggleDropDown();
 }
 
-bool MainFormView::HasButton(core::ViewButton button) const {
+bool MainFormView::HasButton(view::ViewButton button) const {
     return !Buttons(button).isEmpty();
 }
 
-void MainFormView::SetButtonEnabled(core::ViewButton button, bool enabled) {
+void MainFormView::SetButtonEnabled(view::ViewButton button, bool enabled) {
     for (QObject* o : Buttons(button)) static_cast<QWidget*>(o)->setEnabled(enabled);
 }
 
-void MainFormView::SetButtonCaption(core::ViewButton button, const QString& caption) {
+void MainFormView::SetButtonCaption(view::ViewButton button, const QString& caption) {
     for (QObject* o : Buttons(button))
         if (auto* b = qobject_cast<QAbstractButton*>(o))
             b->setText(caption);
 }
 
-QString MainFormView::ButtonHint(core::ViewButton button) const {
+QString MainFormView::ButtonHint(view::ViewButton button) const {
     const QList<QObject*> buttons = Buttons(button);
     return buttons.isEmpty() ? QString() : AsSkinControl(buttons.first())->Hint;
 }
@@ -219,25 +219,25 @@ bool MainFormView::LoginExchangeChecked() const {
     return !form_.LoginExchange || form_.LoginExchange->Check();
 }
 
-void MainFormView::SetButtonVisible(core::ViewButton button, bool visible) {
+void MainFormView::SetButtonVisible(view::ViewButton button, bool visible) {
     for (QObject* o : Buttons(button)) static_cast<QWidget*>(o)->setVisible(visible);
 }
 
-void MainFormView::CloseForm(core::ViewForm form) {
+void MainFormView::CloseForm(view::ViewForm form) {
     if (form_.AccountForms)
         form_.AccountForms->CloseForm(form);
 }
 
-void MainFormView::EnableFormSubmit(core::ViewForm form) {
+void MainFormView::EnableFormSubmit(view::ViewForm form) {
     if (form_.AccountForms)
         form_.AccountForms->EnableFormSubmit(form);
 }
 
-QSize MainFormView::AccountFormSize(core::AccountForm form) const {
+QSize MainFormView::AccountFormSize(view::AccountForm form) const {
     return form_.AccountForms ? form_.AccountForms->FormSize(form) : QSize();
 }
 
-void MainFormView::ShowAccountForm(core::AccountForm form, const QPoint& topLeft) {
+void MainFormView::ShowAccountForm(view::AccountForm form, const QPoint& topLeft) {
     if (form_.AccountForms)
         form_.AccountForms->ShowForm(form, topLeft);
 }
@@ -258,11 +258,11 @@ void MainFormView::SetStatusLabelsColour(const QColor& colour) {
     }
 }
 
-bool MainFormView::HasProgressBar(core::ProgressBar bar) const {
+bool MainFormView::HasProgressBar(view::ProgressBar bar) const {
     return Bar(bar);
 }
 
-core::ProgressValues MainFormView::Progress(core::ProgressBar bar) const {
+view::ProgressValues MainFormView::Progress(view::ProgressBar bar) const {
     const StyledProgressBar* control = Bar(bar);
     if (!control)
         return {};

@@ -7,11 +7,11 @@
 
 namespace ostra::ui {
 
-core::PromptAnswer QtPrompt::MessageBox(const QString& title, const QString& text,
-                                        core::PromptIcon icon, core::PromptButtons buttons) {
-    using core::PromptAnswer;
-    using core::PromptButtons;
-    using core::PromptIcon;
+view::PromptAnswer QtPrompt::MessageBox(const QString& title, const QString& text,
+                                        view::PromptIcon icon, view::PromptButtons buttons) {
+    using view::PromptAnswer;
+    using view::PromptButtons;
+    using view::PromptIcon;
     QMessageBox box(parent_);
     box.setWindowTitle(title);
     // The texts use "\r" alone as a line break in places; show them as lines.

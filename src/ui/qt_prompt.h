@@ -9,13 +9,13 @@
 
 namespace ostra::ui {
 
-class QtPrompt : public core::IPrompt {
+class QtPrompt : public view::IPrompt {
   public:
     explicit QtPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     // Boxes open over this window (the main window, once it exists).
     void SetParent(QWidget* parent) { parent_ = parent; }
-    core::PromptAnswer MessageBox(const QString& title, const QString& text, core::PromptIcon icon,
-                                  core::PromptButtons buttons) override;
+    view::PromptAnswer MessageBox(const QString& title, const QString& text, view::PromptIcon icon,
+                                  view::PromptButtons buttons) override;
 
   private:
     QPointer<QWidget> parent_;

@@ -36,7 +36,7 @@ TDownRunInputs MakeDownRunInputs(const state::TLauncherState& state,
 TDownManager::TDownManager(TDownManagerServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     if (!services_.view)
-        services_.view = [this]() -> core::ILauncherView& { return noView_; };
+        services_.view = [this]() -> view::ILauncherView& { return noView_; };
     FTimer.setInterval(30);
     connect(&FTimer, &QTimer::timeout, this, &TDownManager::OnTimer);
 }
@@ -50,12 +50,12 @@ TDownManager::~TDownManager() {
 }
 
 void TDownManager::OpenDown(bool bo360, bool repair) {
-    core::ILauncherView& view = services_.view();
+    view::ILauncherView& view = services_.view();
     if (view.HasServerTree())
         view.SetServerTreeEnabled(false);
     FLabel = FLabel || view.HasStatusLabel();
-    FCurBar = FCurBar || view.HasProgressBar(core::ProgressBar::Current);
-    FMaxBar = FMaxBar || view.HasProgressBar(core::ProgressBar::All);
+    FCurBar = FCurBar || view.HasProgressBar(view::ProgressBar::Current);
+    FMaxBar = FMaxBar || view.HasProgressBar(view::ProgressBar::All);
     if (FDownLoads)
         return;
     // A finished run leaves its phase behind; the repair button and a client run after the kit
@@ -80,11 +80,11 @@ void TDownManager::OnTimer() {
     if (inTick_)
         return;
     inTick_ = true;
-    core::ILauncherView& view = services_.view();
+    view::ILauncherView& view = services_.view();
     if (const std::optional<int> code = shared_.TakeKitFailure(); code && services_.prompt)
         services_.prompt->MessageBox(QStringLiteral("提示"),
                                      QStringLiteral("急救箱拉起失败 ") + QString::number(*code),
-                                     core::PromptIcon::Error, core::PromptButtons::Ok);
+                                     view::PromptIcon::Error, view::PromptButtons::Ok);
     const TDownSnapshot now = shared_.Snapshot();
     if (FLabel && now.phase != dpDownLoad)
         view.SetStatusLabelsCaption(now.statusText);
@@ -95,7 +95,7 @@ void TDownManager::OnTimer() {
         case dpFinish:
             // The finishing step has no files of its own to count: the bar's maximum is 0.
             if (FMaxBar)
-                view.SetProgress(core::ProgressBar::All, 0, 0, now.currentIndex);
+                view.SetProgress(view::ProgressBar::All, 0, 0, now.currentIndex);
             break;
         case dpDone:
             CompleteBars(view);
@@ -110,7 +110,7 @@ void TDownManager::OnTimer() {
     inTick_ = false;
 }
 
-void TDownManager::ShowProgress(core::ILauncherView& view, const TDownSnapshot& now) {
+void TDownManager::ShowProgress(view::ILauncherView& view, const TDownSnapshot& now) {
     QString text = now.statusText;
     std::optional<QColor> colour;
     int overall = 0;
@@ -134,7 +134,7 @@ void TDownManager::ShowProgress(core::ILauncherView& view, const TDownSnapshot& 
                 break;
         }
         if (FCurBar)
-            SetProgressScaled(view, core::ProgressBar::Current, 0, max, cur);
+            SetProgressScaled(view, view::ProgressBar::Current, 0, max, cur);
     }
     if (FLabel) {
         if (colour)
@@ -143,22 +143,22 @@ void TDownManager::ShowProgress(core::ILauncherView& view, const TDownSnapshot& 
             view.SetStatusLabelsCaption(text);
     }
     if (FMaxBar)
-        view.SetProgress(core::ProgressBar::All, 0, now.fileCount, overall);
+        view.SetProgress(view::ProgressBar::All, 0, now.fileCount, overall);
 }
 
-void TDownManager::CompleteBars(core::ILauncherView& view) {
-    const std::pair<bool, core::ProgressBar> bars[] = {{FCurBar, core::ProgressBar::Current},
-                                                       {FMaxBar, core::ProgressBar::All}};
+void TDownManager::CompleteBars(view::ILauncherView& view) {
+    const std::pair<bool, view::ProgressBar> bars[] = {{FCurBar, view::ProgressBar::Current},
+                                                       {FMaxBar, view::ProgressBar::All}};
     for (const auto& [present, bar] : bars) {
         if (!present)
             continue;
-        const core::ProgressValues v = view.Progress(bar);
+        const view::ProgressValues v = view.Progress(bar);
         const int maximum = v.maximum == 0 ? 1 : v.maximum;
         view.SetProgress(bar, v.minimum, maximum, maximum);
     }
 }
 
-void TDownManager::Close(core::ILauncherView& view) {
+void TDownManager::Close(view::ILauncherView& view) {
     if (FLabel) {
         const QString notice = shared_.TakeFinalNotice();
         if (notice.isEmpty())

@@ -28,8 +28,8 @@ TDownRunInputs MakeDownRunInputs(const state::TLauncherState& state,
                                  const QString& exePath);
 
 struct TDownManagerServices {
-    std::function<core::ILauncherView&()> view;  // the window of the moment
-    core::IPrompt* prompt = nullptr;             // the kit's start failure box
+    std::function<view::ILauncherView&()> view;  // the window of the moment
+    view::IPrompt* prompt = nullptr;             // the kit's start failure box
     platform::IHttpClient* http = nullptr;       // usable from the worker thread
     platform::IClock* clock = nullptr;           // likewise
     // What the next run works with: read on the main thread when the run starts.
@@ -66,12 +66,12 @@ class TDownManager : public QObject {
     void RunClosed();
 
   private:
-    void ShowProgress(core::ILauncherView& view, const TDownSnapshot& now);
-    void CompleteBars(core::ILauncherView& view);
-    void Close(core::ILauncherView& view);
+    void ShowProgress(view::ILauncherView& view, const TDownSnapshot& now);
+    void CompleteBars(view::ILauncherView& view);
+    void Close(view::ILauncherView& view);
 
     TDownManagerServices services_;
-    core::NullView noView_;
+    view::NullView noView_;
     TDownShared shared_;
     std::unique_ptr<TDownLoads> FDownLoads;
     bool inTick_ = false;

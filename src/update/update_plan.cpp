@@ -14,7 +14,7 @@
 
 namespace ostra::update {
 
-using core::ProgressBar;
+using view::ProgressBar;
 using state::mtError;
 using state::mtNormal;
 
@@ -35,7 +35,7 @@ bool IsPlainFileName(const QString& name) {
 
 TUpdatePlan::TUpdatePlan(TUpdatePlanServices services) : services_(std::move(services)) {
     if (!services_.view)
-        services_.view = [this]() -> core::ILauncherView& { return noView_; };
+        services_.view = [this]() -> view::ILauncherView& { return noView_; };
     if (!services_.writeReplaceScript)
         services_.writeReplaceScript = WriteReplaceScript;
     if (services_.failureNote.isEmpty())
@@ -264,9 +264,9 @@ void TUpdatePlan::DoFileBegin() {
 }
 
 void TUpdatePlan::DoFileEnd() {
-    core::ILauncherView& view = View();
+    view::ILauncherView& view = View();
     if (view.HasProgressBar(ProgressBar::Current)) {
-        const core::ProgressValues v = view.Progress(ProgressBar::Current);
+        const view::ProgressValues v = view.Progress(ProgressBar::Current);
         view.SetProgress(ProgressBar::Current, v.minimum, v.maximum, v.maximum);
     }
     AdvanceOverall();
@@ -274,7 +274,7 @@ void TUpdatePlan::DoFileEnd() {
 
 void TUpdatePlan::DoBeginUpdateItem(TUpdateItem&, qint64 size) {
     if (View().HasProgressBar(ProgressBar::Current)) {
-        const core::ProgressValues v = View().Progress(ProgressBar::Current);
+        const view::ProgressValues v = View().Progress(ProgressBar::Current);
         SetProgressScaled(View(), ProgressBar::Current, 0, size, v.position);
     }
 }
@@ -285,7 +285,7 @@ void TUpdatePlan::DoEndUpdateItem(TUpdateItem&) {
 
 void TUpdatePlan::AdvanceOverall() {
     if (View().HasProgressBar(ProgressBar::All)) {
-        const core::ProgressValues v = View().Progress(ProgressBar::All);
+        const view::ProgressValues v = View().Progress(ProgressBar::All);
         View().SetProgress(ProgressBar::All, v.minimum, v.maximum, v.position + 1);
     }
 }

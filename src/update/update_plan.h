@@ -21,7 +21,7 @@ namespace ostra::update {
 
 struct TUpdatePlanServices {
     catalogue::TServerInfo* serverInfo = nullptr;
-    std::function<core::ILauncherView&()> view;  // the window of the moment
+    std::function<view::ILauncherView&()> view;  // the window of the moment
     state::PrintFn print;                        // the status line
     TUpdateToolServices tools;
     QString homePath;  // the launcher's folder (uHomePath)
@@ -68,10 +68,10 @@ class TUpdatePlan {
     void AdvanceOverall();
     // With the operator's key: why a downloaded update item must not be installed, or empty.
     QString SignedItemRefusal(TUpdateItem& item, const QString& file);
-    core::ILauncherView& View() { return services_.view(); }
+    view::ILauncherView& View() { return services_.view(); }
 
     TUpdatePlanServices services_;
-    core::NullView noView_;
+    view::NullView noView_;
     std::optional<VersionCheck> signedVersion_;
 };
 

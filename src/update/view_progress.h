@@ -9,7 +9,7 @@
 
 namespace ostra::update {
 
-inline void SetProgressScaled(core::ILauncherView& view, core::ProgressBar bar, int minimum,
+inline void SetProgressScaled(view::ILauncherView& view, view::ProgressBar bar, int minimum,
                               qint64 maximum, qint64 position) {
     while (maximum > INT_MAX) {
         maximum >>= 10;

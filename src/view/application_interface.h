@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace ostra::core {
+namespace ostra::view {
 
 class IuApplication {
   public:
@@ -23,4 +23,4 @@ class IuApplication {
     virtual void Start360() = 0;                       // security-kit button
 };
 
-}  // namespace ostra::core
+}  // namespace ostra::view

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace ostra::core {
+namespace ostra::view {
 
 // A server node of the tree: its caption, image, and which catalogue server it stands for.
 struct ServerTreeNode {
@@ -169,4 +169,4 @@ class NullView : public ILauncherView {
     bool ShowGameSettingDialog(const QPoint&) override { return false; }
 };
 
-}  // namespace ostra::core
+}  // namespace ostra::view

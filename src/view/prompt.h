@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace ostra::core {
+namespace ostra::view {
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -18,4 +18,4 @@ class IPrompt {
                                     PromptButtons buttons) = 0;
 };
 
-}  // namespace ostra::core
+}  // namespace ostra::view

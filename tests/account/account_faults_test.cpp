@@ -54,7 +54,7 @@ TEST_F(AccountFaultsTest, StallsAndResetsEndTheLoginWithItsBox) {
         ASSERT_EQ(prompt_.boxes.size(), 1);
         EXPECT_TRUE(prompt_.boxes[0].text.startsWith("登录失败, 原因:"))
             << prompt_.boxes[0].text.toStdString();
-        EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+        EXPECT_EQ(prompt_.boxes[0].icon, view::PromptIcon::Error);
         EXPECT_TRUE(state_.login.g_sUserId.isEmpty());
         EXPECT_EQ(gamesStarted, 0);
         EXPECT_FALSE(flow_->Busy());

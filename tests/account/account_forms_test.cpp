@@ -6,7 +6,7 @@
 
 using namespace ostra;
 using namespace ostra::account;
-using core::AccountForm;
+using view::AccountForm;
 
 namespace {
 

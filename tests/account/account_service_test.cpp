@@ -89,8 +89,8 @@ TEST(AccountEnvelope, EveryBoxText) {
             ASSERT_EQ(prompt.boxes.size(), 1);
             EXPECT_EQ(prompt.boxes[0].text, QString::fromUtf8(row.box));
             EXPECT_EQ(prompt.boxes[0].title, "提示");
-            EXPECT_EQ(prompt.boxes[0].icon, core::PromptIcon::Error);
-            EXPECT_EQ(prompt.boxes[0].buttons, core::PromptButtons::Ok);
+            EXPECT_EQ(prompt.boxes[0].icon, view::PromptIcon::Error);
+            EXPECT_EQ(prompt.boxes[0].buttons, view::PromptButtons::Ok);
         } else {
             EXPECT_TRUE(prompt.boxes.isEmpty());
         }

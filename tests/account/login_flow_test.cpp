@@ -7,7 +7,7 @@
 
 using namespace ostra;
 using namespace ostra::account;
-using core::ViewButton;
+using view::ViewButton;
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(LoginFlowTest, EmptyEditsAndRefusedLoginsShowTheirBoxes) {
         login_->StartGameLogin();
         ASSERT_EQ(BoxTexts(), QStringList{box});
         EXPECT_EQ(prompt_.boxes[0].title, "提示");
-        EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+        EXPECT_EQ(prompt_.boxes[0].icon, view::PromptIcon::Error);
     }
     EXPECT_EQ(gamesStarted, 0);
     EXPECT_EQ(Requests("/v1/login"), 2);  // the empty edits sent nothing
@@ -114,7 +114,7 @@ TEST_F(LoginFlowTest, ANumberTheServiceRefusesStartsNoCountdown) {
 }
 
 TEST_F(LoginFlowTest, UnverifiedAccountWithAnAddressIsAskedToGoThere) {
-    for (core::PromptAnswer answer : {core::PromptAnswer::Cancel, core::PromptAnswer::Ok}) {
+    for (view::PromptAnswer answer : {view::PromptAnswer::Cancel, view::PromptAnswer::Ok}) {
         prompt_.boxes.clear();
         prompt_.answer = answer;
         Type("bob", "pw-bob");
@@ -124,8 +124,8 @@ TEST_F(LoginFlowTest, UnverifiedAccountWithAnAddressIsAskedToGoThere) {
         EXPECT_EQ(
             prompt_.boxes[0].text,
             "检测账户未实名认证，确认跳转到网站进行实名认证？\r\nhttps://real.example/verify");
-        EXPECT_EQ(prompt_.boxes[0].buttons, core::PromptButtons::OkCancel);
-        EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Question);
+        EXPECT_EQ(prompt_.boxes[0].buttons, view::PromptButtons::OkCancel);
+        EXPECT_EQ(prompt_.boxes[0].icon, view::PromptIcon::Question);
         // Logged out either way: the next start logs in again.
         EXPECT_TRUE(state_.login.g_sUserId.isEmpty());
         EXPECT_TRUE(state_.login.g_sSmallId.isEmpty());
@@ -207,7 +207,7 @@ TEST_F(LoginFlowTest, OneRealNameFormAndOneResultAtATime) {
     ASSERT_TRUE(server_->MarkScanned(state_.login.g_sQueryKey, "carol"));
     // While the form is open the polling timer still fires, and the password login may
     // bring another unverified reply: neither opens a second form or polls again.
-    view_.onShowForm = [this](core::AccountForm) {
+    view_.onShowForm = [this](view::AccountForm) {
         clock_.Advance(3000);
         login_->QrQueryTimer();
         login_->LoginParamReturn("carol", R"({"is_real":0,"user_id":"9"})");

@@ -107,7 +107,7 @@ TEST_F(LinkTest, HandshakeIsAnsweredAndCheckedByTheServer) {
     EXPECT_EQ(sel.g_sServerIP, "127.0.0.1");
     EXPECT_EQ(sel.g_nServerPort, game_.port());
     EXPECT_EQ(sel.g_nServerId, 7);
-    EXPECT_TRUE(view_.buttonEnabled.value(core::ViewButton::Start));
+    EXPECT_TRUE(view_.buttonEnabled.value(view::ViewButton::Start));
     EXPECT_FALSE(app_->FNeedTokenID);
     EXPECT_EQ(view_.statusColours.last(), QColor(0, 255, 0));
 }
@@ -134,7 +134,7 @@ TEST_F(LinkTest, SwitchingServersAndTheAlreadyConnectedShortcut) {
     view_.statusLines.clear();
     app_->ConnectServer(a);  // already connected: nothing but the buttons
     EXPECT_TRUE(view_.statusLines.isEmpty());
-    EXPECT_TRUE(view_.buttonEnabled.value(core::ViewButton::Start));
+    EXPECT_TRUE(view_.buttonEnabled.value(view::ViewButton::Start));
     EXPECT_EQ(game_.Connections(), 1);
 
     app_->ConnectServer(b);
@@ -149,7 +149,7 @@ TEST_F(LinkTest, ConnectFailuresAndTheirStatusTexts) {
     // Refused.
     app_->ConnectServer(AddServer("127.0.0.1", FreePort()));
     ASSERT_TRUE(WaitForStatus("无法连接服务器"));
-    EXPECT_FALSE(view_.buttonEnabled.value(core::ViewButton::Start, true));
+    EXPECT_FALSE(view_.buttonEnabled.value(view::ViewButton::Start, true));
     // A name that does not resolve: the lookup error, then the socket closes.
     view_.statusLines.clear();
     app_->ConnectServer(AddServer("nowhere.test", 7000));
@@ -195,10 +195,10 @@ TEST_F(LinkTest, EveryReplyOfTheTable) {
     struct Case {
         int ident, recog;
         const char* text;
-        core::PromptIcon icon;
+        view::PromptIcon icon;
         const char* formAction;
     };
-    const core::PromptIcon none = core::PromptIcon::None, error = core::PromptIcon::Error;
+    const view::PromptIcon none = view::PromptIcon::None, error = view::PromptIcon::Error;
     const Case cases[] = {
         {504, 3, "您的帐号创建成功。\r请妥善保管您的帐号和密码，\r并且不要因任何原因把帐号和密码告诉任何其他人。", none, "close 0"},
         {505, -2, "此帐号名被禁止使用！", none, "enable 0"},
@@ -305,7 +305,7 @@ TEST_F(LinkTest, AConnectionResetInTheMiddleOfAFrameIsReported) {
                 view_.statusLines.last() == "服务器连接断开")
         << view_.statusLines.last().toStdString();
     EXPECT_EQ(view_.statusColours.last(), QColor(255, 0, 0));
-    EXPECT_FALSE(view_.buttonEnabled.value(core::ViewButton::Start, true));
+    EXPECT_FALSE(view_.buttonEnabled.value(view::ViewButton::Start, true));
     EXPECT_TRUE(prompt_.boxes.isEmpty());  // half a frame shows nothing
     // The same server once the line is sound again.
     proxy.SetFault({});

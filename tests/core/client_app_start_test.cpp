@@ -143,7 +143,7 @@ TEST_F(StartTest, Refusals) {
     ASSERT_EQ(prompt_.boxes.size(), 1);
     EXPECT_EQ(prompt_.boxes[0].text, "请先选择游戏区！");
     EXPECT_EQ(prompt_.boxes[0].title, "提示");
-    EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+    EXPECT_EQ(prompt_.boxes[0].icon, view::PromptIcon::Error);
     s.selection.g_nServerId = 101;
     // No client file.
     app_->StartGame();
@@ -163,7 +163,7 @@ TEST_F(StartTest, AnUnwritableEnvironmentFileEndsTheStartAndKeepsTheLogin) {
     QDir().mkpath(games_ + "env.json");  // a folder where the file must go
     app_->StartGame();
     ASSERT_EQ(prompt_.boxes.size(), 1);
-    EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+    EXPECT_EQ(prompt_.boxes[0].icon, view::PromptIcon::Error);
     EXPECT_FALSE(app_->State().login.g_sUserId.isEmpty());
     EXPECT_FALSE(QFile::exists(report_));
 }
@@ -176,7 +176,7 @@ TEST_F(StartTest, AFullDiskEndsTheStartAndKeepsTheOldEnvironmentFile) {
         app_->StartGame();
     }
     ASSERT_EQ(prompt_.boxes.size(), 1);
-    EXPECT_EQ(prompt_.boxes[0].icon, core::PromptIcon::Error);
+    EXPECT_EQ(prompt_.boxes[0].icon, view::PromptIcon::Error);
     EXPECT_FALSE(prompt_.boxes[0].text.isEmpty());
     EXPECT_EQ(test::ReadFile(games_ + "env.json"), "the last start's file");
     EXPECT_EQ(QDir(games_).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),

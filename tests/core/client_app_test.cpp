@@ -106,9 +106,9 @@ class ClientAppTest : public ::testing::Test {
 
     QStringList Captions() const {
         QStringList out;
-        for (const core::ServerTreeGroup& g : view_.treeGroups) {
+        for (const view::ServerTreeGroup& g : view_.treeGroups) {
             out << g.caption;
-            for (const core::ServerTreeNode& n : g.servers) out << "  " + n.caption;
+            for (const view::ServerTreeNode& n : g.servers) out << "  " + n.caption;
         }
         return out;
     }
@@ -146,7 +146,7 @@ TEST_F(ClientAppTest, MainPathFillsTheTree) {
     EXPECT_EQ(view_.selected, std::make_pair(0, 1));  // server 12
     EXPECT_TRUE(app->State().g_boTreeFilled);
     EXPECT_GE(view_.noticeShown, 1);
-    EXPECT_EQ(view_.buttonEnabled.value(core::ViewButton::Start, true), false);
+    EXPECT_EQ(view_.buttonEnabled.value(view::ViewButton::Start, true), false);
     EXPECT_EQ(view_.statusLines, QStringList({"更新登陆器列表完成...", "开始请求服务器列表信息",
                                               "服务器列表信息获取完毕"}));
     EXPECT_EQ(view_.statusColours.first(), QColor(0, 255, 0));

@@ -11,19 +11,19 @@ namespace ostra::test {
 struct PromptRecord {
     QString title;
     QString text;
-    core::PromptIcon icon;
-    core::PromptButtons buttons;
+    view::PromptIcon icon;
+    view::PromptButtons buttons;
 };
 
-class RecordingPrompt : public core::IPrompt {
+class RecordingPrompt : public view::IPrompt {
   public:
-    core::PromptAnswer MessageBox(const QString& title, const QString& text, core::PromptIcon icon,
-                                  core::PromptButtons buttons) override {
+    view::PromptAnswer MessageBox(const QString& title, const QString& text, view::PromptIcon icon,
+                                  view::PromptButtons buttons) override {
         boxes.append({title, text, icon, buttons});
         return answer;
     }
     QList<PromptRecord> boxes;
-    core::PromptAnswer answer = core::PromptAnswer::Ok;
+    view::PromptAnswer answer = view::PromptAnswer::Ok;
 };
 
 }  // namespace ostra::test

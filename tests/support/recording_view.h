@@ -10,7 +10,7 @@
 
 namespace ostra::test {
 
-class RecordingView : public core::ILauncherView {
+class RecordingView : public view::ILauncherView {
   public:
     bool HasMainWindow() const override { return mainWindow; }
     QRect MainWindowGeometry() const override { return geometry; }
@@ -19,13 +19,13 @@ class RecordingView : public core::ILauncherView {
         statusColours << colour;
         labelColour = colour;
     }
-    void SetProgress(core::ProgressBar bar, int min, int max, int pos) override {
+    void SetProgress(view::ProgressBar bar, int min, int max, int pos) override {
         progress[bar] = {min, max, pos};
     }
     bool HasServerTree() const override { return tree; }
     bool ServerTreeEnabled() const override { return treeEnabled; }
     int ServerTreeImageCount() const override { return treeImages; }
-    void FillServerTree(const QList<core::ServerTreeGroup>& groups) override {
+    void FillServerTree(const QList<view::ServerTreeGroup>& groups) override {
         treeGroups = groups;
         ++treeFills;
     }
@@ -43,24 +43,24 @@ class RecordingView : public core::ILauncherView {
         resolutionSelected = sel;
     }
     void ToggleResolutionList() override { ++resolutionToggles; }
-    bool HasButton(core::ViewButton) const override { return buttons; }
-    void SetButtonEnabled(core::ViewButton b, bool e) override { buttonEnabled[b] = e; }
-    void SetButtonCaption(core::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
-    QString ButtonHint(core::ViewButton b) const override { return buttonHint.value(b); }
-    void CloseForm(core::ViewForm f) override {
+    bool HasButton(view::ViewButton) const override { return buttons; }
+    void SetButtonEnabled(view::ViewButton b, bool e) override { buttonEnabled[b] = e; }
+    void SetButtonCaption(view::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
+    QString ButtonHint(view::ViewButton b) const override { return buttonHint.value(b); }
+    void CloseForm(view::ViewForm f) override {
         formActions << QStringLiteral("close %1").arg(int(f));
     }
-    void EnableFormSubmit(core::ViewForm f) override {
+    void EnableFormSubmit(view::ViewForm f) override {
         formActions << QStringLiteral("enable %1").arg(int(f));
     }
     bool HasLoginExchange() const override { return loginExchange; }
     bool LoginExchangeChecked() const override { return loginExchangeChecked; }
-    void SetButtonVisible(core::ViewButton b, bool v) override { buttonVisible[b] = v; }
-    QSize AccountFormSize(core::AccountForm form) const override {
+    void SetButtonVisible(view::ViewButton b, bool v) override { buttonVisible[b] = v; }
+    QSize AccountFormSize(view::AccountForm form) const override {
         return forms ? formSize.value(form, QSize(300, 200)) : QSize();
     }
     // A modal form runs `onShowForm` before returning, as the player would act on it.
-    void ShowAccountForm(core::AccountForm form, const QPoint& topLeft) override {
+    void ShowAccountForm(view::AccountForm form, const QPoint& topLeft) override {
         shownForms.append({form, topLeft});
         if (onShowForm)
             onShowForm(form);
@@ -71,8 +71,8 @@ class RecordingView : public core::ILauncherView {
         statusColours << labelColour;
     }
     void SetStatusLabelsColour(const QColor& colour) override { labelColour = colour; }
-    bool HasProgressBar(core::ProgressBar) const override { return progressBars; }
-    core::ProgressValues Progress(core::ProgressBar bar) const override {
+    bool HasProgressBar(view::ProgressBar) const override { return progressBars; }
+    view::ProgressValues Progress(view::ProgressBar bar) const override {
         if (!progressBars || !progress.contains(bar))
             return {};
         const auto [min, max, pos] = progress.value(bar);
@@ -94,8 +94,8 @@ class RecordingView : public core::ILauncherView {
          buttons = true, loginExchange = true, forms = true, statusLabel = true,
          progressBars = true;
     bool loginExchangeChecked = true;
-    QMap<core::AccountForm, QSize> formSize;
-    std::function<void(core::AccountForm)> onShowForm;
+    QMap<view::AccountForm, QSize> formSize;
+    std::function<void(view::AccountForm)> onShowForm;
     int treeImages = 2;
     QRect geometry{100, 100, 867, 461};
     QSize settingDialog{258, 169};
@@ -106,8 +106,8 @@ class RecordingView : public core::ILauncherView {
     QList<QColor> statusColours;  // the colour each line was shown in
     QColor labelColour;
     QList<bool> treeEnabledChanges;
-    QMap<core::ProgressBar, std::tuple<int, int, int>> progress;
-    QList<core::ServerTreeGroup> treeGroups;
+    QMap<view::ProgressBar, std::tuple<int, int, int>> progress;
+    QList<view::ServerTreeGroup> treeGroups;
     int treeFills = 0;
     std::pair<int, int> selected{-1, -1};
     int noticeShown = 0;
@@ -116,12 +116,12 @@ class RecordingView : public core::ILauncherView {
     QStringList resolutionEntries;
     int resolutionSelected = -1;
     int resolutionToggles = 0;
-    QMap<core::ViewButton, bool> buttonEnabled;
-    QMap<core::ViewButton, QString> buttonCaption;
-    QMap<core::ViewButton, QString> buttonHint;
+    QMap<view::ViewButton, bool> buttonEnabled;
+    QMap<view::ViewButton, QString> buttonCaption;
+    QMap<view::ViewButton, QString> buttonHint;
     QStringList formActions;
-    QMap<core::ViewButton, bool> buttonVisible;
-    QList<std::pair<core::AccountForm, QPoint>> shownForms;
+    QMap<view::ViewButton, bool> buttonVisible;
+    QList<std::pair<view::AccountForm, QPoint>> shownForms;
     QList<QPoint> settingShownAt;
 };
 

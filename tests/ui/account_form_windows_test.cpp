@@ -11,8 +11,8 @@
 #include "form_windows_fixture.h"
 
 using namespace ostra;
-using core::AccountForm;
-using core::ViewForm;
+using view::AccountForm;
+using view::ViewForm;
 
 namespace {
 

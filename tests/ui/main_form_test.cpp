@@ -278,7 +278,7 @@ end
     EXPECT_FALSE(form.TreeView || form.WebBrowser || form.EditID || form.FTuInfLable);
     ui::MainFormView& view = form.View();
     EXPECT_FALSE(view.HasServerTree());
-    EXPECT_FALSE(view.HasButton(core::ViewButton::Start));
+    EXPECT_FALSE(view.HasButton(view::ViewButton::Start));
     // Every operation of the controller runs without the controls.
     app_->Print(state::mtError, "nothing shows this");
     app_->FillResolutionList();
@@ -300,7 +300,7 @@ TEST_F(MainFormTest, DamagedSkinGivesTheBuiltInSkinAndSaysSo) {
         EXPECT_FALSE(form.LoadReport.error.isEmpty());
         // The default skin stands in: a usable window with the server tree and the edits.
         EXPECT_TRUE(form.TreeView && form.EditID && form.EditPW && form.FTuInfLable);
-        EXPECT_TRUE(form.View().HasButton(core::ViewButton::Start));
+        EXPECT_TRUE(form.View().HasButton(view::ViewButton::Start));
         EXPECT_EQ(form.FTuInfLable->text(), QStringLiteral("登录器皮肤无法读取，已换用内置皮肤"));
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);

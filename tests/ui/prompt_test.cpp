@@ -10,9 +10,9 @@
 #include "ui/qt_prompt.h"
 
 using namespace ostra;
-using core::PromptAnswer;
-using core::PromptButtons;
-using core::PromptIcon;
+using view::PromptAnswer;
+using view::PromptButtons;
+using view::PromptIcon;
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 namespace ostra::test {
 
-class RecordingApplication : public core::IuApplication {
+class RecordingApplication : public view::IuApplication {
   public:
     void StartGame() override {
         calls << "StartGame";

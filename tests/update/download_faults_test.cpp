@@ -60,7 +60,7 @@ struct Site {
         test::MakeZip(dir, dir.file("www/mod_devo.zip"), packageFiles);
     }
     TDownManagerServices Services() {
-        return {[this]() -> core::ILauncherView& { return view; }, &prompt, &http, &clock,
+        return {[this]() -> view::ILauncherView& { return view; }, &prompt, &http, &clock,
                 [this] {
                     TDownRunInputs in;
                     in.winURL = nginx.base() + "/";

@@ -57,7 +57,7 @@ struct ClientSite {
         return in;
     }
     TDownManagerServices Services() {
-        return {[this]() -> core::ILauncherView& { return view; }, &prompt, &http, &clock,
+        return {[this]() -> view::ILauncherView& { return view; }, &prompt, &http, &clock,
                 [this] { return Inputs(); }};
     }
     QStringList Requests() const { return nginx.AccessLog(); }
@@ -145,8 +145,8 @@ TEST(DownManager, ClientRunThenRunsAfterIt) {
     EXPECT_EQ(ReadFile(site.dir.file("game/data/map.txt")), "map 2");  // the patch came second
     EXPECT_EQ(site.view.statusLines.last(), "更新完成...");
     EXPECT_EQ(site.view.labelColour, QColor(0, 255, 0));
-    EXPECT_EQ(site.view.Progress(core::ProgressBar::All).position,
-              site.view.Progress(core::ProgressBar::All).maximum);
+    EXPECT_EQ(site.view.Progress(view::ProgressBar::All).position,
+              site.view.Progress(view::ProgressBar::All).maximum);
     const auto env = launch::ReadEnvironmentFile(site.dir.file("game/env.json"));
     ASSERT_TRUE(env.has_value());
     EXPECT_EQ(env->text, "{\"channel\":31,\"gm\":4,\"oper_mode\":1}");
@@ -217,7 +217,7 @@ TEST(DownManager, RunInputsFromTheLauncherState) {
 TEST(DownManager, DisplayTimer) {
     test::RecordingView view;
     TDownManager manager(
-        {[&]() -> core::ILauncherView& { return view; }, nullptr, nullptr, nullptr, {}});
+        {[&]() -> view::ILauncherView& { return view; }, nullptr, nullptr, nullptr, {}});
     manager.FLabel = manager.FCurBar = manager.FMaxBar = true;
     TDownShared& shared = manager.Shared();
     TDownLoadFile file;
@@ -232,8 +232,8 @@ TEST(DownManager, DisplayTimer) {
     manager.OnTimer();
     EXPECT_EQ(view.statusLines.last(), "正在下载 mod_devo.zip (1.50 MB/3.00 MB)");
     EXPECT_EQ(view.labelColour, QColor(255, 255, 0));
-    EXPECT_EQ(view.progress[core::ProgressBar::Current], std::make_tuple(0, 3145728, 1572864));
-    EXPECT_EQ(view.progress[core::ProgressBar::All], std::make_tuple(0, 2, 0));
+    EXPECT_EQ(view.progress[view::ProgressBar::Current], std::make_tuple(0, 3145728, 1572864));
+    EXPECT_EQ(view.progress[view::ProgressBar::All], std::make_tuple(0, 2, 0));
 
     file.FDownLoadStep = dUnZipFile;
     file.FWorkCountCur = 40;
@@ -242,19 +242,19 @@ TEST(DownManager, DisplayTimer) {
     manager.OnTimer();
     EXPECT_EQ(view.statusLines.last(), "正在解压缩 mod_devo.zip (40/100)");
     EXPECT_EQ(view.labelColour, QColor(0, 255, 0));
-    EXPECT_EQ(view.progress[core::ProgressBar::All], std::make_tuple(0, 2, 2));
+    EXPECT_EQ(view.progress[view::ProgressBar::All], std::make_tuple(0, 2, 2));
 
     shared.ClearCurrentFile();
     shared.SetStatusText("更新完成...");
     shared.SetPhase(dpFinish);
     manager.OnTimer();
-    EXPECT_EQ(view.progress[core::ProgressBar::All], std::make_tuple(0, 0, 1));
+    EXPECT_EQ(view.progress[view::ProgressBar::All], std::make_tuple(0, 0, 1));
     EXPECT_EQ(view.statusLines.last(), "更新完成...");
 
     shared.SetPhase(dpDone);
     manager.OnTimer();
-    EXPECT_EQ(view.progress[core::ProgressBar::All], std::make_tuple(0, 1, 1));
-    EXPECT_EQ(view.progress[core::ProgressBar::Current], std::make_tuple(0, 100, 100));
+    EXPECT_EQ(view.progress[view::ProgressBar::All], std::make_tuple(0, 1, 1));
+    EXPECT_EQ(view.progress[view::ProgressBar::Current], std::make_tuple(0, 100, 100));
     EXPECT_EQ(shared.Phase(), dpClosed);
 
     bool closed = false;

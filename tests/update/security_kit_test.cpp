@@ -83,7 +83,7 @@ TEST(SecurityKit, SuccessiveClicks) {
     inputs.homePath = home;
     inputs.exePath = exe;
     inputs.windowsRunner = RecordingRunner(dir);
-    TDownManager manager({[&]() -> core::ILauncherView& { return view; }, &prompt, &http, &clock,
+    TDownManager manager({[&]() -> view::ILauncherView& { return view; }, &prompt, &http, &clock,
                           [&] { return inputs; }});
     auto click = [&] {
         bool closed = false;
@@ -155,7 +155,7 @@ TEST(SecurityKit, TheMainThreadTellsThePlayer) {
     test::RecordingView view;
     test::RecordingPrompt prompt;
     TDownManager manager(
-        {[&]() -> core::ILauncherView& { return view; }, &prompt, nullptr, nullptr, {}});
+        {[&]() -> view::ILauncherView& { return view; }, &prompt, nullptr, nullptr, {}});
     manager.FLabel = true;
     manager.Shared().ReportKitFailure(13);
     manager.Shared().SetFinalNotice("急救箱无法启动");
@@ -164,7 +164,7 @@ TEST(SecurityKit, TheMainThreadTellsThePlayer) {
     ASSERT_EQ(prompt.boxes.size(), 1);
     EXPECT_EQ(prompt.boxes[0].title, "提示");
     EXPECT_EQ(prompt.boxes[0].text, "急救箱拉起失败 13");
-    EXPECT_EQ(prompt.boxes[0].icon, core::PromptIcon::Error);
+    EXPECT_EQ(prompt.boxes[0].icon, view::PromptIcon::Error);
     EXPECT_EQ(view.statusLines.last(), "急救箱无法启动");
     EXPECT_EQ(view.labelColour, QColor(255, 0, 0));
 }
@@ -215,7 +215,7 @@ TEST(SecurityKit, WithAKeyOnlyASignedKitIsFetched) {
         inputs.homePath = dir.file("home/");
         inputs.exePath = LauncherWithKit(dir, {});
         inputs.config.sUpdateKey = appendix::FormatUpdateKey(key->publicKey);
-        TDownManager manager({[&]() -> core::ILauncherView& { return view; }, &prompt, &http,
+        TDownManager manager({[&]() -> view::ILauncherView& { return view; }, &prompt, &http,
                               &clock, [&] { return inputs; }});
         manager.OpenDown(true);
         ASSERT_TRUE(test::RunToTheEnd(manager));

@@ -117,7 +117,7 @@ TEST(UpdatePlan, SystemAndBackgroundFilesOfEveryKind) {
     const QString home = dir.file("home/");
     TUpdatePlanServices services;
     services.serverInfo = &info;
-    services.view = [&]() -> core::ILauncherView& { return view; };
+    services.view = [&]() -> view::ILauncherView& { return view; };
     services.print = [&](state::TMessageType, const QString& text) { lines << text; };
     services.tools = {&http, web, web};
     services.homePath = home;
@@ -153,7 +153,7 @@ TEST(UpdatePlan, SystemAndBackgroundFilesOfEveryKind) {
     EXPECT_EQ(lines.indexOf("更新失败：f.dat") + 1, lines.indexOf("关键更新已完成,可以进入游戏了"));
     EXPECT_EQ(lines.last(), "所有后台文件更新完成...");
     // Three background items and the album's own end: the bar passes its maximum.
-    EXPECT_EQ(view.progress[core::ProgressBar::All], std::make_tuple(0, 3, 4));
+    EXPECT_EQ(view.progress[view::ProgressBar::All], std::make_tuple(0, 3, 4));
 
     EXPECT_EQ(onDemand.Count(), 1);
     ASSERT_NE(onDemand.FindFile("X.pak"), nullptr);
@@ -179,11 +179,11 @@ TEST(UpdatePlan, OnlyDisabledSystemItemStillRuns) {
     QStringList lines;
     TUpdatePlanServices services;
     services.serverInfo = &info;
-    services.view = [&]() -> core::ILauncherView& { return view; };
+    services.view = [&]() -> view::ILauncherView& { return view; };
     services.print = [&](state::TMessageType, const QString& text) { lines << text; };
     TUpdatePlan plan(services);
     TFileDownManager onDemand;
     plan.RunFileUpdates(onDemand);
     EXPECT_EQ(lines, QStringList{"关键更新已完成,可以进入游戏了"});
-    EXPECT_EQ(view.progress[core::ProgressBar::All], std::make_tuple(0, 1, 0));
+    EXPECT_EQ(view.progress[view::ProgressBar::All], std::make_tuple(0, 1, 0));
 }

@@ -88,7 +88,7 @@ struct Site {
     }
     QString Base() const { return fileService ? fileHttp.base() : nginx.base(); }
     TDownManagerServices Services() {
-        return {[this]() -> core::ILauncherView& { return view; }, &prompt, &http, &clock,
+        return {[this]() -> view::ILauncherView& { return view; }, &prompt, &http, &clock,
                 [this] {
                     TDownRunInputs in;
                     in.winURL = Base() + "/";

@@ -16,7 +16,7 @@ namespace {
 // that raised them.
 template <typename Op>
 void Call(QWidget* button, Op op) {
-    core::IuApplication* app = ApplicationOf(button);
+    view::IuApplication* app = ApplicationOf(button);
     if (!app)
         return;
     try {
@@ -64,23 +64,23 @@ bool TuURLButton::ApplySkinProperty(const QByteArray& name, const FormValue& val
 
 void TuURLButton::Click() {
     const QString url = FURL;
-    CallDisabled(this, [&](core::IuApplication& a) { a.OpenURL(url); });
+    CallDisabled(this, [&](view::IuApplication& a) { a.OpenURL(url); });
 }
 
 void TuStartBtton::Click() {
-    CallDisabled(this, [](core::IuApplication& a) { a.StartGame(); });
+    CallDisabled(this, [](view::IuApplication& a) { a.StartGame(); });
 }
 
 void TuQQBtton::Click() {
-    CallDisabled(this, [](core::IuApplication& a) { a.LoginQueryQQandWXUrl(2); });
+    CallDisabled(this, [](view::IuApplication& a) { a.LoginQueryQQandWXUrl(2); });
 }
 
 void TuWeiXinBtton::Click() {
-    CallDisabled(this, [](core::IuApplication& a) { a.LoginQueryQQandWXUrl(1); });
+    CallDisabled(this, [](view::IuApplication& a) { a.LoginQueryQQandWXUrl(1); });
 }
 
 void Tu360Btton::Click() {
-    CallDisabled(this, [](core::IuApplication& a) { a.Start360(); });
+    CallDisabled(this, [](view::IuApplication& a) { a.Start360(); });
 }
 
 TuCloseButton::TuCloseButton(QWidget* parent) : TuImageButton(parent) {
@@ -89,7 +89,7 @@ TuCloseButton::TuCloseButton(QWidget* parent) : TuImageButton(parent) {
 
 void TuCloseButton::Click() {
     if (ApplicationOf(this)) {
-        Call(this, [](core::IuApplication& a) { a.CloseClient(); });
+        Call(this, [](view::IuApplication& a) { a.CloseClient(); });
         return;
     }
     // No controller: the button still closes the form it is on.
@@ -104,30 +104,30 @@ void TuMinimizeButton::Click() {
 }
 
 void TuConfigButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.ShowGameSetting(); });
+    Call(this, [](view::IuApplication& a) { a.ShowGameSetting(); });
 }
 void TuRegisterButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.ShowNewAccount(); });
+    Call(this, [](view::IuApplication& a) { a.ShowNewAccount(); });
 }
 void TuChangePassButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.ShowChangePassword(); });
+    Call(this, [](view::IuApplication& a) { a.ShowChangePassword(); });
 }
 void TuGetBackPassButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.ShowGetBackPassword(); });
+    Call(this, [](view::IuApplication& a) { a.ShowGetBackPassword(); });
 }
 void TuRepairButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.RepairClient(); });
+    Call(this, [](view::IuApplication& a) { a.RepairClient(); });
 }
 void TuPhoneRepairButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.ShowPhoneRegAccount(); });
+    Call(this, [](view::IuApplication& a) { a.ShowPhoneRegAccount(); });
 }
 void TuResolutionButton::Click() {
-    Call(this, [](core::IuApplication& a) { a.ToggleResolutionList(); });
+    Call(this, [](view::IuApplication& a) { a.ToggleResolutionList(); });
 }
 
 void TLoginExchange::Click() {
     SetCheck(!Check());
-    Call(this, [](core::IuApplication& a) { a.SetLoginPasswd(); });
+    Call(this, [](view::IuApplication& a) { a.SetLoginPasswd(); });
 }
 
 }  // namespace ostra::ui

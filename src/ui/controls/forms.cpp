@@ -10,7 +10,7 @@ TuCustomForm::TuCustomForm(QWidget* parent) : QWidget(parent) {
     FontChanged();
 }
 
-core::IuApplication* ApplicationOf(const QWidget* control) {
+view::IuApplication* ApplicationOf(const QWidget* control) {
     for (const QWidget* w = control; w; w = w->parentWidget())
         if (auto* form = qobject_cast<const TuCustomForm*>(w); form && form->Application())
             return form->Application();

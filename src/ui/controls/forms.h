@@ -32,8 +32,8 @@ class TuCustomForm : public QWidget, public SkinControl {
     void ColorChanged() override;
 
     // The controller interface the form's buttons call; null when there is none.
-    void SetApplication(core::IuApplication* application) { application_ = application; }
-    core::IuApplication* Application() const { return application_; }
+    void SetApplication(view::IuApplication* application) { application_ = application; }
+    view::IuApplication* Application() const { return application_; }
 
     // Every component the skin created on this form, in creation order.
     QList<QPointer<QObject>>& Components() { return components_; }
@@ -59,7 +59,7 @@ class TuCustomForm : public QWidget, public SkinControl {
   private:
     bool ApplyEmbeddedFiles(const FormValue& value);
 
-    core::IuApplication* application_ = nullptr;
+    view::IuApplication* application_ = nullptr;
     QList<QPointer<QObject>> components_;
     WindowDrag drag_;
 };
@@ -71,6 +71,6 @@ class TuForm : public TuCustomForm {
 };
 
 // The controller interface of the form a control sits on, or null.
-core::IuApplication* ApplicationOf(const QWidget* control);
+view::IuApplication* ApplicationOf(const QWidget* control);
 
 }  // namespace ostra::ui

@@ -2,8 +2,8 @@
 
 namespace ostra::ui {
 
-using core::AccountForm;
-using core::ViewForm;
+using view::AccountForm;
+using view::ViewForm;
 
 namespace {
 

@@ -24,13 +24,13 @@ class TAccountFormWindows : public IAccountFormHost {
     QPointer<TFRMChangePWD> FRMChangePWD;
     QPointer<TfrmGetBackPwd> frmGetBackPwd;
 
-    void CloseForm(core::ViewForm form) override;
-    void EnableFormSubmit(core::ViewForm form) override;
-    QSize FormSize(core::AccountForm form) const override;
-    void ShowForm(core::AccountForm form, const QPoint& topLeft) override;
+    void CloseForm(view::ViewForm form) override;
+    void EnableFormSubmit(view::ViewForm form) override;
+    QSize FormSize(view::AccountForm form) const override;
+    void ShowForm(view::AccountForm form, const QPoint& topLeft) override;
 
   private:
-    TFormWindow* Window(core::AccountForm form) const;
+    TFormWindow* Window(view::AccountForm form) const;
 
     account::TAccountForms& forms_;
     QPointer<QWidget> owner_;
