@@ -177,9 +177,11 @@ TEST(ExeAppendix, DamagedFilesFailCleanly) {
     QByteArray noMarker = good;
     PutInt32(noMarker, noMarker.size() - 4, 0);
     QByteArray flipped = good;
-    // Where the title lies: the bytes that name the launcher come out as noise.
-    for (int i = 0; i < 64; ++i)
-        flipped[flipped.size() - 16 - 6 - kConfigBlockSize + 100 + i] ^= 0x5A;
+    // Every byte of the block changed: the record comes out as noise. (Noise over a few fields
+    // only is not always seen: the cipher's initialisation vector is random, and now and then
+    // the noise happens to be short texts of the code page that fit their fields.)
+    for (int i = 0; i < kConfigBlockSize; ++i)
+        flipped[flipped.size() - 16 - 6 - kConfigBlockSize + i] ^= 0x5A;
     const Case cases[] = {
         {"no marker (the bare program)", noMarker},
         {"block damaged in transit", flipped},

@@ -131,8 +131,10 @@ TEST_F(Launchers, DamagedOrBareLauncherSaysSoBeforeWritingAnything) {
     };
     const qint64 blockEnd = good.size() - 16 - tail(12) - tail(8);
     QByteArray damaged = good, noMarker = good;
-    // The bytes where the title lies, as a download cut and patched by a proxy might leave them.
-    for (qint64 i = blockEnd - 2348 + 100; i < blockEnd - 2348 + 300; ++i)
+    // The whole block garbled, as a download cut and patched by a proxy might leave it (noise over
+    // a few fields only can, now and then, still read as a sane record: the cipher's
+    // initialisation vector is random).
+    for (qint64 i = blockEnd - 2348; i < blockEnd; ++i)
         damaged[i] = char(damaged[i] ^ 0x77);
     qToLittleEndian<qint32>(0, noMarker.data() + noMarker.size() - 4);
     const QByteArray bare = ReadFile(ProgramPath("ostra-launcher"));
