@@ -113,7 +113,8 @@ TEST(ListServiceSigning, PathsWithSpacesAndChineseAreSignedAsTheServiceReadsThem
     // The server list's signature is the service's to check too.
     const platform::HttpResult reply = http.Get(downloads[0], {});
     EXPECT_TRUE(reply.ok) << reply.status << " " << list.service().Log().join('\n').toStdString();
-    EXPECT_EQ(list.service().Log().filter("403").size(), 0);
+    // The verdict follows the arrow; a signature or time stamp may hold "403" too.
+    EXPECT_EQ(list.service().Log().filter(" -> 403").size(), 0);
 }
 
 TEST_F(ListServiceTest, FirstEntryFailsSecondLoadsAndAsksForItsServerList) {
