@@ -193,36 +193,10 @@ class TextPrinter {
     // Printable ASCII goes inside quotes (a quote doubled), every other unit as #N; after
     // kLineChars units the string continues with " +" on the next line at `indent`.
     void String(const std::vector<char16_t>& units, int indent) {
-        if (units.empty()) {
-            out_.append("''");
-            return;
-        }
-        bool quoted = false;
-        int onLine = 0;
-        for (char16_t u : units) {
-            if (onLine == kLineChars) {
-                if (quoted)
-                    out_.append('\'');
-                quoted = false;
-                out_.append(" +\n");
-                Indent(indent);
-                onLine = 0;
-            }
-            if (u >= 32 && u < 127) {
-                if (!quoted)
-                    out_.append('\'');
-                quoted = true;
-                out_.append(u == '\'' ? "''" : QByteArray(1, char(u)));
-            } else {
-                if (quoted)
-                    out_.append('\'');
-                quoted = false;
-                out_.append('#' + QByteArray::number(int(u)));
-            }
-            ++onLine;
-        }
-        if (quoted)
-            out_.append('\'');
+        std::vector<Unit> marked;
+        marked.reserve(units.size());
+        for (char16_t u : units) marked.push_back({char32_t(u), !(u >= 32 && u < 127)});
+        ReadableString(marked, indent);
     }
 
     // Writes `v` where the current line, indented by `indent`, has reached it.

@@ -116,6 +116,15 @@ class DesktopWindow : public ::testing::Test {
         ASSERT_TRUE(launcher_.waitForStarted(10000));
     }
 
+    // The launcher on a fresh Xvfb, which runs no compositing manager.
+    void StartLauncherOnXvfb() {
+        ASSERT_TRUE(xvfb_.Start());
+        QProcessEnvironment env;
+        env.insert("DISPLAY", xvfb_.Display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        StartLauncher(env);
+    }
+
     // Waits (60 s at most) until the trace has a line containing `text`.
     bool TraceSays(const QString& text) {
         for (int i = 0; i < 1200; ++i) {
@@ -143,13 +152,8 @@ class DesktopWindow : public ::testing::Test {
 TEST_F(DesktopWindow, PlainXServerShowsTheArtworkAndDragsByIt) {
     if (!test::XvfbServer::Installed() || !Installed("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(xvfb_.Start());
+    ASSERT_NO_FATAL_FAILURE(StartLauncherOnXvfb());
     test::XvfbServer& xvfb = xvfb_;
-    QProcessEnvironment env;
-    env.insert("DISPLAY", xvfb.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
-    StartLauncher(env);
     ASSERT_TRUE(TraceSays("window: opaque"));
     std::optional<QRect> window = XWindow(xvfb.Display(), kTitle);
     ASSERT_TRUE(window);
@@ -259,12 +263,8 @@ TEST_F(DesktopWindow, WaylandShowsArtworkAndControlsAsOneWindow) {
 TEST_F(DesktopWindow, ActivationBringsTheOpenDialogBackInFront) {
     if (!test::XvfbServer::Installed() || !Installed("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(xvfb_.Start());
+    ASSERT_NO_FATAL_FAILURE(StartLauncherOnXvfb());
     const QString display = xvfb_.Display();
-    QProcessEnvironment env;
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    StartLauncher(env);
     std::optional<QRect> window = XWindow(display, kTitle);
     ASSERT_TRUE(window);
     const quint32 main =
@@ -326,12 +326,8 @@ TEST_F(DesktopWindow, ActivationBringsTheOpenDialogBackInFront) {
 TEST_F(DesktopWindow, FollowsACompositingManagerThatStartsAndStops) {
     if (!test::XvfbServer::Installed() || !Installed("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(xvfb_.Start());
+    ASSERT_NO_FATAL_FAILURE(StartLauncherOnXvfb());
     const QString display = xvfb_.Display();
-    QProcessEnvironment env;
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    StartLauncher(env);
     ASSERT_TRUE(TraceSays("window: opaque"));
     ASSERT_TRUE(XWindow(display, kTitle));
 
