@@ -15,6 +15,12 @@ namespace ostra::platform {
 namespace {
 
 constexpr char kAnswersDuringWaits[] = "ostraAnswersDuringWaits";
+constexpr char kSurfaceDuringWaits[] = "ostraSurfaceDuringWaits";
+
+bool IsMouse(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseMove;
+}
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
@@ -66,6 +72,8 @@ class InputGate : public QObject {
         // A box opened during the wait (a game server's reply, say) runs a loop of its own above
         // ours and must be answerable; Qt keeps input from the windows beneath it.
         if (ModalWindow() != modalAtStart)
+            return false;
+        if (IsMouse(event->type()) && receiver->property(kSurfaceDuringWaits).toBool())
             return false;
         for (QObject* o = receiver; o; o = o->parent())
             if (o->property(kAnswersDuringWaits).toBool())
@@ -121,6 +129,11 @@ void RunWaitLoop(QEventLoop& loop) {
 void LetInputThroughDuringWaits(QObject* object) {
     if (object)
         object->setProperty(kAnswersDuringWaits, true);
+}
+
+void LetMouseThroughDuringWaits(QObject* surface) {
+    if (surface)
+        surface->setProperty(kSurfaceDuringWaits, true);
 }
 
 void EndWaitLoops() {

@@ -17,6 +17,10 @@ void RunWaitLoop(QEventLoop& loop);
 // Input for `object` or its children reaches them during waits: the close button.
 void LetInputThroughDuringWaits(QObject* object);
 
+// The mouse on `surface` itself (not on its children) reaches it during waits: a window's bare
+// surface, by which the player moves the window while the launcher waits for the network.
+void LetMouseThroughDuringWaits(QObject* surface);
+
 // Ends every wait loop of the main thread (the termination request calls it).
 void EndWaitLoops();
 

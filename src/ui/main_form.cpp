@@ -10,6 +10,7 @@
 
 #include "core/client_app.h"
 #include "platform/trace.h"
+#include "platform/wait_loop.h"
 #include "ui/controls/action_buttons.h"
 #include "ui/controls/labels.h"
 #include "ui/main_form_view.h"
@@ -25,6 +26,8 @@ TMainForm::TMainForm(TSplashForm_Login_OstraVx* splash, platform::Display* displ
       splashAlive_(splash),
       display_(display),
       view_(std::make_unique<MainFormView>(*this)) {
+    // The window can be moved while the launcher waits for a slow service.
+    platform::LetMouseThroughDuringWaits(this);
     if (!display_) {
         ownDisplay_ = std::make_unique<platform::QtDisplay>();
         display_ = ownDisplay_.get();

@@ -114,3 +114,20 @@ TEST_F(WaitLoopTest, ABoxOpenedDuringTheWaitCanBeAnswered) {
     platform::SystemClock().Sleep(10000);
     EXPECT_EQ(button.seen, QList<QEvent::Type>{QEvent::MouseButtonPress});
 }
+
+TEST_F(WaitLoopTest, TheWindowSurfaceTakesTheMouseSoTheWindowCanBeMoved) {
+    // The surface itself, not what lies on it: a button on the surface still waits.
+    Control surface;
+    Control button(&surface);
+    platform::LetMouseThroughDuringWaits(&surface);
+    QTimer::singleShot(50, [&] {
+        PostPress(&surface);
+        PostPress(&button);
+        QCoreApplication::postEvent(
+            &surface, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    });
+    QTimer::singleShot(300, [] { platform::RequestTermination(); });
+    platform::SystemClock().Sleep(10000);
+    EXPECT_EQ(surface.seen, QList<QEvent::Type>{QEvent::MouseButtonPress});
+    EXPECT_TRUE(button.seen.isEmpty());
+}

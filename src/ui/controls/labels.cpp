@@ -5,6 +5,7 @@
 #include <QMovie>
 #include <QPainter>
 
+#include "platform/wait_loop.h"
 #include "ui/controls/image_button.h"
 
 namespace ostra::ui {
@@ -57,7 +58,14 @@ void SkinLabel::ColorChanged() {
     setAutoFillBackground(!Transparent);
 }
 
-TuLable::TuLable(QWidget* parent) : SkinLabel(parent) {}
+TuLable::TuLable(QWidget* parent) : SkinLabel(parent) {
+    // It only drags the window, which the player may do while the launcher waits.
+    platform::LetMouseThroughDuringWaits(this);
+}
+
+TuImage::TuImage(QWidget* parent) : SkinImage(parent) {
+    platform::LetMouseThroughDuringWaits(this);
+}
 
 void TuLable::mousePressEvent(QMouseEvent* event) {
     drag_.Press(this, event);

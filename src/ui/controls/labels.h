@@ -73,7 +73,7 @@ class SkinImage : public QWidget, public SkinControl {
 class TuImage : public SkinImage {
     Q_OBJECT
   public:
-    using SkinImage::SkinImage;
+    explicit TuImage(QWidget* parent = nullptr);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
