@@ -18,16 +18,13 @@
 #include "update/zip_extract.h"
 
 using namespace ostra::update;
+using ostra::test::PutLe;
 using ostra::test::ReadFile;
 using ostra::test::RunTool;
 using ostra::test::TempDir;
 using ostra::test::ZipItem;
 
 namespace {
-
-void PutLe(QByteArray& bytes, qsizetype at, quint64 value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
-}
 
 // Every central-directory header of `zip`, patched by `patch` (given the header's offset).
 void PatchDirectory(const QString& zip, const std::function<void(QByteArray&, qsizetype)>& patch) {

@@ -59,11 +59,11 @@ quint32 Le(const QByteArray& b, qsizetype at, int width) {
     for (int i = 0; i < width; ++i) v |= quint32(quint8(b[at + i])) << (8 * i);
     return v;
 }
-void PutLe(QByteArray& b, qsizetype at, quint32 v, int width) {
-    for (int i = 0; i < width; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
-}
-
 }  // namespace
+
+void PutLe(QByteArray& bytes, qsizetype at, quint64 value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
 
 QByteArray PatchRar4Entry(QByteArray archive, const QByteArray& name, const QByteArray& newName,
                           const QByteArray& newData) {

@@ -28,4 +28,8 @@ QByteArray PatchRar4Entry(QByteArray archive, const QByteArray& name, const QByt
 
 QByteArray Sha256Hex(const QByteArray& bytes);
 
+// Writes the `width` low bytes of `value` at `at`, least significant first, as archive headers
+// hold their numbers.
+void PutLe(QByteArray& bytes, qsizetype at, quint64 value, int width);
+
 }  // namespace ostra::test

@@ -30,9 +30,9 @@ using test::TempDir;
 
 namespace {
 
+using test::kGreen;
+using test::kRed;
 using test::Noise;
-const QColor kRed = test::kFailedColour;
-const QColor kGreen = test::kDoneColour;
 
 // Files an unpack left half-written (the writer's temporary files), anywhere below `folder`.
 QStringList Parts(const QString& folder) {

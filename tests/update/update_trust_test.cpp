@@ -38,9 +38,9 @@ using test::TempDir;
 
 namespace {
 
+using test::kGreen;
+using test::kRed;
 using test::Noise;
-const QColor kRed = test::kFailedColour;
-const QColor kGreen = test::kDoneColour;
 
 QJsonObject DigestEntry(const QByteArray& bytes) {
     return {{"size", qint64(bytes.size())},
