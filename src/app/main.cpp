@@ -57,12 +57,15 @@ int main(int argc, char** argv) {
                                   QCoreApplication::applicationFilePath());
     // A later copy brings this one's main window, and its dialogs, to the front.
     QPointer<ui::TSplashForm_Login_OstraVx> splash;
-    if (startup.Run(record.sTitle, [&splash] {
-            platform::Trace(QStringLiteral("brought to the front"));
-            if (splash)
-                splash->BringToFront();
-        }) == core::LauncherStartup::Outcome::HandedOver)
+    const core::LauncherStartup::Outcome outcome = startup.Run(record.sTitle, [&splash] {
+        platform::Trace(QStringLiteral("brought to the front"));
+        if (splash)
+            splash->BringToFront();
+    });
+    if (outcome == core::LauncherStartup::Outcome::HandedOver)
         return 0;
+    if (outcome == core::LauncherStartup::Outcome::Refused)
+        return 1;
 
     platform::SystemClock clock;
     platform::QtHttpClient http;

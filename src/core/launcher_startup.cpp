@@ -23,7 +23,16 @@ LauncherStartup::Outcome LauncherStartup::Run(const QString& title,
     instance_ = std::make_unique<platform::SingleInstance>(MutexName(title));
     // The lock is taken here and held for the whole process, so there is no moment between
     // the test and the creation of the "mutex" in which a second copy could slip through.
-    if (!instance_->TryAcquire()) {
+    if (!instance_->TryAcquire() && instance_->lockUnavailable()) {
+        // Without the lock we cannot tell whether a copy runs; starting anyway could take a
+        // running copy's activation socket and files. The player is told instead.
+        platform::Trace(QStringLiteral("instance lock unavailable: %1").arg(instance_->lockPath()));
+        services_.prompt.MessageBox(QStringLiteral("提示"), QString::fromUtf8(kLockFailureText),
+                                    view::PromptIcon::Error, view::PromptButtons::Ok);
+        instance_.reset();
+        return Outcome::Refused;
+    }
+    if (!instance_->lockHeld()) {
         const bool taken = instance_->ActivateRunning();
         platform::Trace(QStringLiteral("another copy runs; activation %1")
                             .arg(taken ? QStringLiteral("taken") : QStringLiteral("not answered")));

@@ -45,12 +45,16 @@ QString ServerListCachePath(const QString& title) {
     return platform::CacheFolder() + FileSafeTitle(title) + QStringLiteral(".txt");
 }
 
+// Without a private temporary folder there is no old place to look in: an empty folder must not
+// make these names relative to the working folder.
 QString OldSettingsFilePath(const QString& title) {
-    return platform::UserTempFolder() + FileSafeTitle(title) + QStringLiteral(".ini");
+    const QString folder = platform::UserTempFolder();
+    return folder.isEmpty() ? QString() : folder + FileSafeTitle(title) + QStringLiteral(".ini");
 }
 
 QString OldServerListCachePath(const QString& title) {
-    return platform::UserTempFolder() + FileSafeTitle(title) + QStringLiteral(".txt");
+    const QString folder = platform::UserTempFolder();
+    return folder.isEmpty() ? QString() : folder + FileSafeTitle(title) + QStringLiteral(".txt");
 }
 
 void AdoptOldSettingsFiles(const QString& title) {

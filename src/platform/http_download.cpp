@@ -11,9 +11,14 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "platform/http_client.h"
 #include "platform/http_request.h"
+#include "platform/own_file.h"
 #include "platform/sha256.h"
+#include "platform/termination.h"
+#include "platform/wait_loop.h"
 
 namespace ostra::platform {
 namespace {
@@ -143,6 +148,8 @@ class Transfer {
     bool restarted_ = false;
     std::optional<Sha256Pipe> hash_;
     QString error_;
+    qint64 limit_ = -1;  // the most this answer may bring, -1 when nothing bounds it
+    bool tooLong_ = false;
 };
 
 void Transfer::Decide() {
@@ -181,11 +188,24 @@ void Transfer::Decide() {
         offset_ = 0;
         restarted_ = true;
     }
-    state_ = State::Writing;
     bool known = false;
     expected_ = FinalHeader(reply_, "Content-Length").toLongLong(&known);
-    if (!known)
+    if (!known || expected_ < 0)
         expected_ = -1;
+    // What the rest of the document may still bring: the known size less what is on disk,
+    // and never more than the answer announced.
+    limit_ = options_.knownSize >= 0 ? options_.knownSize - offset_ : -1;
+    if (expected_ >= 0 && limit_ >= 0 && expected_ > limit_) {
+        tooLong_ = true;
+        state_ = State::Refused;
+        Stop(QStringLiteral("the answer announces %1 bytes, %2 are expected")
+                 .arg(expected_ + offset_)
+                 .arg(options_.knownSize));
+        return;
+    }
+    if (expected_ >= 0)
+        limit_ = expected_;
+    state_ = State::Writing;
     if (events_.begin)
         events_.begin(expected_);
 }
@@ -206,6 +226,14 @@ void Transfer::Drain() {
     const QByteArray block = reply_->readAll();
     if (block.isEmpty())
         return;
+    if (limit_ >= 0 && written_ + block.size() > limit_) {
+        // A host that sends more than the document's size is not read any further: nothing
+        // of the excess reaches the disk.
+        tooLong_ = true;
+        state_ = State::Refused;
+        Stop(QStringLiteral("more than the %1 bytes expected arrived").arg(limit_ + offset_));
+        return;
+    }
     if (file_.write(block) != block.size()) {
         Stop(QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
         state_ = State::Refused;
@@ -223,21 +251,33 @@ DownloadResult Transfer::Run() {
     QEventLoop loop;
     QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { Drain(); });
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer overall;
-    overall.setSingleShot(true);
-    QObject::connect(&overall, &QTimer::timeout, reply_, [this] {
-        Stop(QStringLiteral("not complete within %1 s").arg(options_.totalTimeoutMs / 1000));
+    // Idle, not total: every byte that arrives gives the transfer another full period.
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, reply_, [this] {
+        Stop(QStringLiteral("no byte for %1 ms").arg(options_.idleTimeoutMs));
     });
-    overall.start(options_.totalTimeoutMs);
-    // A worker asked to stop (the launcher is ending) gives up its transfer at once.
+    QObject::connect(reply_, &QNetworkReply::downloadProgress, &idle,
+                     [&idle, this] { idle.start(options_.idleTimeoutMs); });
+    QObject::connect(reply_, &QNetworkReply::readyRead, &idle,
+                     [&idle, this] { idle.start(options_.idleTimeoutMs); });
+    idle.start(options_.idleTimeoutMs);
+    // A worker asked to stop, or the launcher ending, gives up the transfer at once.
+    const auto stopAsked = [this] {
+        return QThread::currentThread()->isInterruptionRequested() || TerminationRequested() ||
+               (options_.stop && options_.stop->load());
+    };
     QTimer interruption;
-    QObject::connect(&interruption, &QTimer::timeout, reply_, [this] {
-        if (QThread::currentThread()->isInterruptionRequested())
+    QObject::connect(&interruption, &QTimer::timeout, reply_, [this, stopAsked] {
+        if (stopAsked())
             Stop(QStringLiteral("interrupted"));
     });
     interruption.start(50);
+    if (!reply_->isFinished() && !stopAsked())
+        RunWaitLoop(loop);
+    // The wait ends early when the launcher is asked to end.
     if (!reply_->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        Stop(QStringLiteral("interrupted"));
     // An answer without a body, or one that ended before it was looked at, is decided here.
     if (state_ == State::Waiting &&
         reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -250,6 +290,7 @@ DownloadResult Transfer::Run() {
     result.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.written = written_;
     result.restarted = restarted_;
+    result.tooLong = tooLong_;
     if (result.status >= 200 && result.status <= 299)
         result.validator = Validator(reply_);
     if (alreadyWhole_) {
@@ -290,14 +331,25 @@ DownloadResult DownloadToFile(const QUrl& url, const QString& path, const Downlo
     // Only the web: an address from a page or a catalogue must not read local files.
     if (const QString why = RefusedAddress(url); !why.isEmpty())
         return Failed(why);
-    QFile file(path);
+    struct stat st {};
+    const bool existed = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    QString error;
+    const int fd = OpenOwnFile(path, !options.resume, &error);
+    if (fd < 0)
+        return Failed(error);
+    QFile file;
     // Unbuffered: what arrived is on disk, and a resume continues from what is really there.
-    const QIODevice::OpenMode mode =
-        QIODevice::Unbuffered |
-        (options.resume ? QIODevice::ReadWrite : QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!file.open(mode))
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return Failed(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     const qint64 offset = options.resume ? file.size() : 0;
+    if (options.knownSize >= 0 && offset > options.knownSize) {
+        DownloadResult result = Failed(QStringLiteral("%1 holds %2 bytes, %3 are expected")
+                                           .arg(path)
+                                           .arg(offset)
+                                           .arg(options.knownSize));
+        result.tooLong = true;
+        return result;
+    }
     if (!file.seek(offset))
         return Failed(QStringLiteral("cannot seek in %1: %2").arg(path, file.errorString()));
 
@@ -305,6 +357,11 @@ DownloadResult DownloadToFile(const QUrl& url, const QString& path, const Downlo
     QNetworkReply* reply = manager.get(MakeRequest(url, options, offset));
     DownloadResult result = Transfer(file, reply, options, events, offset).Run();
     delete reply;
+    // A file missing on the host leaves no empty file of that name behind.
+    if (!existed && result.outcome == DownloadOutcome::Failed && file.size() == 0) {
+        file.close();
+        QFile::remove(path);
+    }
     return result;
 }
 

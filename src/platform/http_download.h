@@ -8,9 +8,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 namespace ostra::platform {
+
+// No byte for this long ends a transfer. A slow line still delivers something every few
+// seconds; a server that has stopped sending is given up on instead of holding the launcher.
+inline constexpr int kDownloadIdleTimeoutMs = 60000;
 
 struct DownloadOptions {
     QByteArray userAgent;  // empty: Qt's default
@@ -26,10 +31,17 @@ struct DownloadOptions {
     // Hash the file's whole content (the part already on disk included) with SHA-256 as it is
     // written; the digest comes back in the result of a complete transfer.
     bool sha256 = false;
-    // No byte for this long ends the transfer.
-    int idleTimeoutMs = 30000;
-    // The whole transfer; a client package of several gigabytes on a slow line needs hours.
-    int totalTimeoutMs = 4 * 3600 * 1000;
+    // No byte for this long ends the transfer (as Interrupted, so a later pass may resume).
+    // There is no limit on the whole transfer: a big package on a slow line takes what it
+    // takes, and closing the launcher ends it.
+    int idleTimeoutMs = kDownloadIdleTimeoutMs;
+    // The whole document's size when it is known beforehand (the operator signed it), else -1.
+    // Together with the answer's Content-Length it bounds the transfer: a byte beyond either is
+    // never written, and the transfer is refused (Failed, with tooLong set).
+    qint64 knownSize = -1;
+    // Asked every few dozen milliseconds besides the thread's interruption and the launcher's
+    // termination request: set, the transfer ends at once (as Interrupted).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Told on the caller's thread, as the body arrives.
@@ -57,14 +69,20 @@ struct DownloadResult {
     QByteArray validator;
     bool restarted = false;  // the server sent the whole document: the file started over
     QByteArray sha256;       // with options.sha256 and a complete file: its 32-byte digest
+    // More came than the known size or the announced length: what is on disk is not to be
+    // resumed, the caller throws it away.
+    bool tooLong = false;
     bool complete() const { return outcome == DownloadOutcome::Complete; }
 };
 
 // GET `url` into `path`: http and https only, redirects followed at most kMaxRedirects times,
-// the body written as it arrives. The file is created when missing; an error answer's body
-// never reaches it. A server that ignores the range and sends the whole document makes the
-// file start over, and so does an answer to an If-Range that no longer holds. Gives up at once when
-// the calling thread is asked to stop.
+// the body written as it arrives. The file is created when missing and never written through a
+// link at its place (see OpenOwnFile); an error answer's body never reaches it, and a file this
+// call created is removed again when no answer brought a byte into it. A server that ignores the
+// range and sends the whole document makes the file start over, and so does an answer to an
+// If-Range that no longer holds. Gives up at once when the calling thread is asked to stop,
+// options.stop is set or the launcher is asked to end; on the main thread the wait lets the windows
+// paint and the close button through.
 DownloadResult DownloadToFile(const QUrl& url, const QString& path, const DownloadOptions& options,
                               const DownloadEvents& events = {});
 

@@ -42,8 +42,12 @@ QString SingleInstance::FileSafeName(const QString& mutexName) {
     return prefix + u'-' + QString::fromLatin1(digest);
 }
 
-SingleInstance::SingleInstance(const QString& mutexName, QObject* parent)
-    : QObject(parent), base_(InstanceFolder() + FileSafeName(mutexName)) {}
+SingleInstance::SingleInstance(const QString& mutexName, QObject* parent) : QObject(parent) {
+    // Without a private folder there is no place for the lock; never the working folder.
+    const QString folder = InstanceFolder();
+    if (!folder.isEmpty())
+        base_ = folder + FileSafeName(mutexName);
+}
 
 SingleInstance::~SingleInstance() {
     if (lockFd_ >= 0)
@@ -53,12 +57,18 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::TryAcquire() {
     if (lockFd_ >= 0)
         return true;
+    if (base_.isEmpty()) {
+        Trace(QStringLiteral("no private folder for the instance lock"));
+        lockUnavailable_ = true;
+        return false;
+    }
     int fd = ::open(QFile::encodeName(lockPath()).constData(),
                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         Trace(QStringLiteral("instance lock cannot be opened: %1").arg(lockPath()));
-        // Without a lock file we cannot tell; run rather than refuse to start.
-        return true;
+        // Without a lock we cannot tell whether a copy runs: the caller ends the start.
+        lockUnavailable_ = true;
+        return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -71,7 +81,19 @@ bool SingleInstance::TryAcquire() {
 bool SingleInstance::Listen(std::function<void()> onActivate) {
     if (server_)
         return true;
-    // We hold the lock, so a socket file left behind is stale.
+    if (lockFd_ < 0)
+        return false;
+    // We hold the lock, so a socket file left behind should be stale; one that still answers
+    // is a live copy's (one that started while the lock could not be had), and stays.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socketPath());
+        if (probe.waitForConnected(200)) {
+            probe.disconnectFromServer();
+            Trace(QStringLiteral("activation socket answers, left alone: %1").arg(socketPath()));
+            return false;
+        }
+    }
     QLocalServer::removeServer(socketPath());
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

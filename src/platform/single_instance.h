@@ -19,11 +19,16 @@ class SingleInstance : public QObject {
     explicit SingleInstance(const QString& mutexName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock; false when another process holds it. The lock is kept for the life of
-    // this object (the process, in the launcher) and released by the system when it ends.
+    // Takes the lock; false when another process holds it, or when the lock file cannot be
+    // had at all (lockUnavailable() tells). The lock is kept for the life of this object (the
+    // process, in the launcher) and released by the system when it ends.
     bool TryAcquire();
+    bool lockHeld() const { return lockFd_ >= 0; }
+    // No private folder for the lock, or its file could not be opened.
+    bool lockUnavailable() const { return lockUnavailable_; }
 
-    // Starts answering activation requests of later copies. Needs the lock.
+    // Starts answering activation requests of later copies. Needs the lock. A socket file that
+    // still answers belongs to a live copy and is never removed: false then.
     bool Listen(std::function<void()> onActivate);
 
     // Asks the copy holding the lock to come to the front; true when it took the request.
@@ -38,6 +43,7 @@ class SingleInstance : public QObject {
   private:
     QString base_;
     int lockFd_ = -1;
+    bool lockUnavailable_ = false;
     QLocalServer* server_ = nullptr;
 };
 

@@ -7,8 +7,13 @@
 namespace ostra::platform {
 
 // $TMPDIR when it is ours and private, else the runtime folder, else a 0700 folder of our own
-// under /tmp. Always ends with '/'. Empty only when no private folder can be had.
+// under /tmp: "ostra-<uid>", or, when someone else has taken that name, one of ours named
+// "ostra-<uid>-XXXXXX" (made with mkdtemp when there is none yet). Cleaned and always ending with
+// '/'. Empty only when no private folder can be had at all; never the working folder.
 QString UserTempFolder();
+
+// The same choice with `base` in place of /tmp, for tests.
+QString UserTempFolderIn(const QString& base);
 
 // The per-user runtime folder ($XDG_RUNTIME_DIR) when it is private, else UserTempFolder().
 QString RuntimeFolder();

@@ -12,6 +12,7 @@
 #include "launch/client_type.h"
 #include "platform/atomic_file.h"
 #include "platform/http_download.h"
+#include "platform/own_file.h"
 #include "platform/sha256.h"
 #include "platform/trace.h"
 #include "update/exe_name_repair.h"
@@ -83,6 +84,9 @@ void TDownLoadFile::HttpDownLoad(const QString& url, const QString& fileName, bo
     options.resume = resume;
     options.ifRange = validator_;
     options.sha256 = FExpected.has_value();
+    options.knownSize = FExpected ? FExpected->size : -1;
+    options.idleTimeoutMs = FIdleTimeoutMs;
+    options.stop = &FStop;
     platform::DownloadEvents events;
     events.begin = [this](qint64 length) {
         FWorkCountCur = 0;
@@ -102,6 +106,11 @@ void TDownLoadFile::HttpDownLoad(const QString& url, const QString& fileName, bo
         SaveResumeNote();
     }
     sha256_ = result.sha256;
+    // Bytes beyond the document's size are no start to resume from, and an empty file is
+    // nothing to keep.
+    if (result.tooLong || (result.outcome == platform::DownloadOutcome::Failed &&
+                           QFileInfo(fileName).exists() && QFileInfo(fileName).size() == 0))
+        Discard();
     if (result.outcome == platform::DownloadOutcome::Failed)
         throw std::runtime_error(
             QStringLiteral("%1: %2").arg(url, result.error).toUtf8().toStdString());
@@ -147,7 +156,10 @@ void TDownLoadFile::SaveResumeNote() const {
 
 void TDownLoadFile::KeepOrDiscardPartial() {
     QFile note(ResumeNotePath());
-    if (QFileInfo(FFullName).isFile() && note.open(QIODevice::ReadOnly)) {
+    // In a folder others can write to, a note or a part file someone else put there (or a link
+    // to a file of theirs) must not make us continue their bytes: both must be our own.
+    if (platform::IsOwnPrivateFile(FFullName) && platform::IsOwnPrivateFile(ResumeNotePath()) &&
+        note.open(QIODevice::ReadOnly)) {
         const QJsonObject saved = QJsonDocument::fromJson(note.read(4096)).object();
         const QByteArray validator = saved.value("validator").toString().toLatin1();
         if (saved.value("url").toString() == FUrl && !validator.isEmpty()) {

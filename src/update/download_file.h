@@ -44,8 +44,9 @@ class TDownLoadFile {
     virtual bool UnZipFile(const QString& archivePath, const QString& destFolder);
 
     // Keeps a partial FFullName from an earlier start for resuming when it was begun from the
-    // same address and its server gave a validator; otherwise removes it, so a package of some
-    // other run is never continued or unpacked.
+    // same address and its server gave a validator, and both it and its note are plain files of
+    // our own that nobody else may write; otherwise removes them, so a package of some other
+    // run, or bytes someone else planted, are never continued or unpacked.
     void KeepOrDiscardPartial();
     // The file that remembers where FFullName came from: FFullName + ".ostra-resume".
     QString ResumeNotePath() const { return FFullName + QStringLiteral(".ostra-resume"); }
@@ -75,6 +76,8 @@ class TDownLoadFile {
     bool FDeleteWhenUnpacked = false;
     // Set when the file failed its check twice: why, for the player.
     QString FCheckFailure;
+    // No byte for this long ends a transfer pass; tests make it short.
+    int FIdleTimeoutMs = 60000;
 
   private:
     bool MatchesExpected();

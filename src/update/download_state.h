@@ -65,6 +65,8 @@ struct TDownRunInputs {
     QString windowsRunner;  // runs Windows programs here; empty when none is set up
     // Shared with the start, which may write the environment file while the run ends.
     std::shared_ptr<launch::TEnvironmentWrites> environmentWrites;
+    // No byte for this long ends a transfer pass; tests make it short.
+    int idleTimeoutMs = 60000;
 };
 
 }  // namespace ostra::update

@@ -8,6 +8,7 @@
 #include "launch/client_type.h"
 #include "launch/environment_file.h"
 #include "launch/environment_writes.h"
+#include "launch/game_directory.h"
 #include "platform/trace.h"
 #include "update/client_version.h"
 
@@ -97,6 +98,7 @@ TDownLoadFile* TDownLoads::Queue(const QString& displayName, const QString& pack
     file->FAppName = inputs_.config.sAppName;
     file->FExpected = check.DigestOf(packageName);
     file->FDeleteWhenUnpacked = true;
+    file->FIdleTimeoutMs = inputs_.idleTimeoutMs;
     file->KeepOrDiscardPartial();
     FFileList.push_back(std::move(file));
     shared_.SetFileCount(int(FFileList.size()));
@@ -142,7 +144,11 @@ void TDownLoads::GetUpgrade() {
     RemoveLeftoverParts(dir);
     const VersionCheck check =
         FetchPublishedVersion(http_, inputs_.winURL + kVersionFile, inputs_.config.sUpdateKey);
-    if (!QFile::exists(dir + launch::ClientExecutableName(inputs_.gameType)) || FRepair) {
+    // The client program is looked up in any letter case, as the start finds it: "game.exe"
+    // from an unpacker that lowered the names is the client, not a reason to fetch it whole.
+    const QString client =
+        launch::FindInFolder(dir, launch::ClientExecutableName(inputs_.gameType));
+    if (client.isEmpty() || !QFileInfo(client).isFile() || FRepair) {
         FRepair = false;
         const QString name = FullPackageName(inputs_.gameType);
         Queue(name, name, dir + name, dir, inputs_.winURL + name + inputs_.resVer, check);

@@ -1,6 +1,7 @@
 #include "update/self_replace_script.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -12,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/temp_folder.h"
 #include "platform/trace.h"
+#include "update/update_tool.h"
 
 namespace ostra::update {
 namespace {
@@ -34,7 +36,6 @@ QString ShellHeader(const ShellHandOver& handOver) {
     return QStringLiteral(
                "#!/bin/sh\n"
                "# Written by the launcher; finishes what the launcher could not do while running.\n"
-               "renice -n 19 $$ >/dev/null 2>&1\n"
                "lock=%1\n"
                "retry() {\n"
                "  n=0\n"
@@ -46,7 +47,9 @@ QString ShellHeader(const ShellHandOver& handOver) {
 }
 
 QString ShellWaitForLauncher(const ShellHandOver& handOver) {
-    return QStringLiteral("flock -w %1 \"$lock\" true || fail '旧登陆器没有退出'\n")
+    // Only the wait is lowered: the launcher started at the end (and the game it starts) runs
+    // at the priority the player gave the old one.
+    return QStringLiteral("nice -n 19 flock -w %1 \"$lock\" true || fail '旧登陆器没有退出'\n")
         .arg(std::max(handOver.waitSeconds, 1));
 }
 
@@ -62,8 +65,9 @@ QString ShellInstall(const QString& source, const QString& target, const QString
     lines += QStringLiteral("tmp=%1; rm -f -- \"$tmp\"\n").arg(tmp);
     lines += QStringLiteral("retry cp -P -- %1 \"$tmp\" || fail %2\n").arg(s, failed);
     lines += QStringLiteral("[ -L \"$tmp\" ] || retry sync -- \"$tmp\" || fail %1\n").arg(failed);
-    if (runnable)
-        lines += QStringLiteral("retry chmod u+rwx,go+rx -- \"$tmp\" || fail %1\n").arg(failed);
+    // The download is a private temporary file; in place it is an ordinary file of the folder.
+    lines += QStringLiteral("[ -L \"$tmp\" ] || retry chmod %1 -- \"$tmp\" || fail %2\n")
+                 .arg(runnable ? QStringLiteral("0755") : QStringLiteral("0644"), failed);
     lines += QStringLiteral("retry mv -f -- \"$tmp\" %1 || fail %2\n").arg(t, failed);
     lines += QStringLiteral("tmp=; sync -- %1 2>/dev/null\n").arg(folder);
     return lines;
@@ -135,6 +139,14 @@ QByteArray BatchFileText(const QStringList& lines) {
     return text;
 }
 
+bool LiesBelow(const QString& path, const QString& tempFolder) {
+    if (path.isEmpty() || tempFolder.isEmpty() || !QDir::isAbsolutePath(path) ||
+        !QDir::isAbsolutePath(tempFolder))
+        return false;
+    const QString clean = QDir::cleanPath(path), temp = QDir::cleanPath(tempFolder);
+    return clean != temp && temp != u"/" && clean.startsWith(temp + u'/');
+}
+
 QString ShellQuote(const QString& text) {
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
@@ -174,7 +186,8 @@ QString ReplaceShellScript(const ReplaceScriptInputs& in, const QString& tempFol
         const QString& target = in.targets[i];
         const QString temp =
             target.left(target.lastIndexOf(u'/') + 1) + tempPrefix + QString::number(i);
-        s += ShellInstall(in.sources[i], target, temp, target == in.program);
+        s += ShellInstall(in.sources[i], target, temp,
+                          target == in.program || IsProgramFile(in.sources[i]));
     }
     // An old launcher under another name than the new one goes only once the new one runs.
     for (const QString& gone : {in.delMySelf, in.delMyOldExe}) {
@@ -182,12 +195,14 @@ QString ReplaceShellScript(const ReplaceScriptInputs& in, const QString& tempFol
             s += QStringLiteral("[ -x %1 ] && rm -f -- %2\n")
                      .arg(ShellQuote(in.program), ShellQuote(gone));
     }
-    // The downloads are spent; a fresh extraction folder goes whole.
+    // The downloads are spent; a fresh extraction folder goes whole. Only what the launcher
+    // made below its temporary folder is removed, compared as cleaned paths: a folder spelled
+    // with a doubled '/' is still the temporary folder itself, and it stays.
     for (qsizetype i = 0; i < count; ++i)
-        s += QStringLiteral("rm -f -- %1\n").arg(ShellQuote(in.sources[i]));
-    if (!in.extractFolder.isEmpty() &&
-        WithSeparator(in.extractFolder, u'/') != WithSeparator(tempFolder, u'/'))
-        s += QStringLiteral("rm -rf -- %1\n").arg(ShellQuote(in.extractFolder));
+        if (LiesBelow(in.sources[i], tempFolder))
+            s += QStringLiteral("rm -f -- %1\n").arg(ShellQuote(in.sources[i]));
+    if (LiesBelow(in.extractFolder, tempFolder))
+        s += QStringLiteral("rm -rf -- %1\n").arg(ShellQuote(QDir::cleanPath(in.extractFolder)));
     s += QStringLiteral("rm -f -- \"$lock\" \"$0\"\nexec %1\n").arg(ShellQuote(in.program));
     return s;
 }

@@ -41,6 +41,10 @@ struct ShellHandOver {
     int attempts = 25;      // per step, 0.2 s apart
 };
 
+// True when `path` lies strictly below `tempFolder`, both absolute and compared cleaned: only
+// such a file or folder is one the launcher made for the hand-over, and the script removes it.
+bool LiesBelow(const QString& path, const QString& tempFolder);
+
 // The sh renderings. Every line after the line "# steps" is one step of the hand-over.
 QString ShellQuote(const QString& text);
 QString ReplaceShellScript(const ReplaceScriptInputs& in, const QString& tempFolder,

@@ -14,9 +14,9 @@
 
 namespace ostra::update {
 
-using view::ProgressBar;
 using state::mtError;
 using state::mtNormal;
+using view::ProgressBar;
 
 namespace {
 
@@ -143,6 +143,8 @@ bool TUpdatePlan::UpdateMySelf() {
     try {
         Print(mtNormal, QStringLiteral("开始下载登陆器..."));
         tool->Prepare();
+        if (signedLauncher)
+            tool->FKnownSize = signedLauncher->size;
         if (!tool->DoDownload())
             return failed();
         if (signedLauncher && !FileMatchesSha256(tool->TempFileName(), *signedLauncher)) {

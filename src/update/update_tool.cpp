@@ -23,9 +23,9 @@
 namespace ostra::update {
 namespace {
 
+// Never a shared folder in its place: without a private one the download fails.
 QString TempFolder() {
-    const QString folder = platform::UserTempFolder();
-    return folder.isEmpty() ? QDir::tempPath() + u'/' : folder;
+    return platform::UserTempFolder();
 }
 
 QString WithSeparator(QString path) {
@@ -51,9 +51,38 @@ void CopyOver(const QString& source, const QString& target) {
     if (!QFile::copy(source, target))
         throw std::runtime_error(
             QStringLiteral("cannot copy %1 to %2").arg(source, target).toStdString());
+    // The download is a private temporary file (0600); installed, the item is an ordinary file
+    // of the game folder that the game, the runner and the player's other tools can read.
+    if (!QFileInfo(target).isSymLink())
+        QFile::setPermissions(target, ItemPermissions(target));
 }
 
 }  // namespace
+
+QFileDevice::Permissions ItemPermissions(const QString& path) {
+    using P = QFileDevice::Permission;
+    QFileDevice::Permissions mode =
+        P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup | P::ReadOther;
+    if (IsProgramFile(path))
+        mode |= P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
+    return mode;
+}
+
+bool IsProgramFile(const QString& path) {
+    static const char* const kProgramSuffixes[] = {".exe", ".sh", ".bat", ".cmd", ".com"};
+    for (const char* suffix : kProgramSuffixes)
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    // ELF programs, scripts with an interpreter line, and Windows programs (run by the runner).
+    return head.startsWith(
+               "\x7f"
+               "ELF") ||
+           head.startsWith("#!") || head.startsWith("MZ");
+}
 
 TUpdateToolServices DefaultToolServices(platform::IHttpClient* http) {
     return {http, QString::fromUtf8(build::kCloudDriveHost), QString::fromUtf8(build::kAlbumHost)};
@@ -226,7 +255,9 @@ void TUpdateTool::ExtractFiles(QStringList& files) {
         }
         return;
     }
-    FExtractPath = QFileInfo(FTempFileName).absolutePath() + u'/';
+    // A plain download is unpacked nowhere: no folder is ours to remove afterwards (the
+    // temporary folder holding the download certainly is not).
+    FExtractPath.clear();
     files << FTempFileName;
 }
 
@@ -237,6 +268,8 @@ bool THttpUpdateTool::DoDownload() {
     FPosition = 0;
     platform::DownloadOptions options;
     options.userAgent = kUpdateUserAgent;
+    options.knownSize = FKnownSize;
+    options.idleTimeoutMs = services_.idleTimeoutMs;
     platform::DownloadEvents events;
     events.begin = [this](qint64 length) { FAllSize = std::max<qint64>(length, 0); };
     events.data = [this](qint64 block) {

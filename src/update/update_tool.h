@@ -4,6 +4,7 @@
 // Everything runs on the main thread; transfers keep the windows painting while they wait.
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +30,14 @@ struct TUpdateToolServices {
     // The two outside hosts the share and album pages lead to (build configuration).
     QString cloudDriveHost;
     QString albumHost;
+    // No byte for this long ends a transfer; tests make it short.
+    int idleTimeoutMs = 60000;
 };
+// 0755 for a program (see IsProgramFile), else 0644: how an installed item is marked.
+QFileDevice::Permissions ItemPermissions(const QString& path);
+// A program by its name (.exe, .sh, .bat, .cmd, .com) or its first bytes (ELF, "#!", "MZ").
+bool IsProgramFile(const QString& path);
+
 // The services with the hosts of the build configuration.
 TUpdateToolServices DefaultToolServices(platform::IHttpClient* http);
 
@@ -83,6 +91,9 @@ class TUpdateTool {
     // operator's signature does not cover it), or empty to go on.
     std::function<QString(TUpdateItem& item, const QString& downloadedFile)> OnCheckDownload;
     bool DeleteTempFile = true;
+    // The download's size when it is known beforehand (signed), else -1: a transfer that brings
+    // more is refused.
+    qint64 FKnownSize = -1;
 
   protected:
     void Print(const QString& text);

@@ -41,7 +41,18 @@ std::optional<DirectoryPlace> FindDirectory(QFile& file, qint64* endPos) {
         return std::nullopt;
     const qint64 tailStart = std::max<qint64>(0, file.size() - kEndSearch);
     const QByteArray tail = ReadAt(file, tailStart, file.size() - tailStart);
-    const qsizetype at = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    // The record is the last one whose comment ends exactly where the file does: a comment may
+    // hold the signature itself ("PK\5\6abc"), and a record read from there would give made-up
+    // sizes.
+    qsizetype at = tail.size() - kEndRecordSize;
+    for (; at >= 0; --at) {
+        at = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"), at);
+        if (at < 0)
+            return std::nullopt;
+        const auto byte = [&](qsizetype i) { return quint32(quint8(tail[at + i])); };
+        if (at + kEndRecordSize + (byte(20) | byte(21) << 8) == tail.size())
+            break;
+    }
     if (at < 0)
         return std::nullopt;
     *endPos = tailStart + at;

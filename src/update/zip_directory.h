@@ -20,7 +20,8 @@ struct ZipDirectoryEntry {
 // The most a directory may take; it is read whole into memory.
 inline constexpr qint64 kMaxZipDirectory = qint64(64) << 20;
 
-// The size the end-of-directory record declares; nothing when no record is found.
+// The end-of-directory record is the last one whose comment length reaches the file's end
+// exactly. The size it declares; nothing when no such record is found.
 std::optional<qint64> ZipDirectorySize(const QString& path);
 
 // Empty when no end-of-directory record or no whole directory is found, or when the directory

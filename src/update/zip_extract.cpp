@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QStorageInfo>
+
+#include <limits>
 
 #include "platform/trace.h"
 #include "update/archive_reader.h"
@@ -18,9 +21,14 @@ namespace {
 const QString kAllFiles = QStringLiteral("*.*");
 
 bool Open(ArchiveReader& reader, const QString& path, QString* error) {
-    // The reader loads the whole central directory; one from the network has a bound.
-    if (const std::optional<qint64> size = ZipDirectorySize(path);
-        size && *size > kMaxZipDirectory) {
+    // The reader loads the whole central directory; one from the network has a bound, and a
+    // directory whose size cannot be told is not read at all.
+    const std::optional<qint64> size = ZipDirectorySize(path);
+    if (!size) {
+        *error = QStringLiteral("no end-of-directory record that ends the archive");
+        return false;
+    }
+    if (*size > kMaxZipDirectory) {
         *error = QStringLiteral("the archive's directory (%1 bytes) is larger than %2 MiB")
                      .arg(*size)
                      .arg(kMaxZipDirectory >> 20);
@@ -39,7 +47,36 @@ bool Selected(const QString& name, const QStringList& fileList) {
     });
 }
 
+qint64 FreeSpaceOf(const QString& folder) {
+    QStorageInfo storage(folder);
+    storage.refresh();
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 }  // namespace
+
+QString UnpackBoundRefusal(const QString& archivePath, const QString& destFolder,
+                           const UnZipOptions& options) {
+    const std::optional<QList<ZipDirectoryEntry>> directory = ReadZipDirectory(archivePath);
+    if (!directory)
+        return QStringLiteral("the archive's directory cannot be read");
+    qint64 total = 0;
+    for (const ZipDirectoryEntry& e : *directory) {
+        if (e.size < 0 || e.packedSize < 0)
+            return QStringLiteral("an entry with an impossible size");
+        // Deflate reaches about 1:1030 at best; an entry far beyond that is made to fill a disk.
+        if (e.size > kRatioCheckedFrom && e.size / kMaxRatio > e.packedSize)
+            return QStringLiteral("%1 unpacks %2 bytes from %3")
+                .arg(DecodeEntryName(e.name, e.utf8Name))
+                .arg(e.size)
+                .arg(e.packedSize);
+        total += std::min(e.size, std::numeric_limits<qint64>::max() - total);
+    }
+    const qint64 free = options.freeSpace ? options.freeSpace(destFolder) : FreeSpaceOf(destFolder);
+    if (free >= 0 && total > free)
+        return QStringLiteral("unpacks %1 bytes, %2 are free").arg(total).arg(free);
+    return QString();
+}
 
 UnZipOptions UnZipOptionsForGameType(const QString& gameType) {
     UnZipOptions options;
@@ -68,6 +105,12 @@ UnZipReport UnZipArchive(const QString& archivePath, const QString& destFolder,
     report.opened = Open(reader, archivePath, &report.error);
     if (!report.opened)
         return report;
+    // Refused before anything is written: a bomb must not first fill the disk.
+    if (const QString why = UnpackBoundRefusal(archivePath, destFolder, options); !why.isEmpty()) {
+        report.error = why;
+        platform::Trace(QStringLiteral("unzip %1 refused: %2").arg(archivePath, why));
+        return report;
+    }
 
     ArchiveEntry entry;
     const auto stopped = [&] { return options.stop && options.stop->load(); };

@@ -23,7 +23,20 @@ struct UnZipOptions {
     // Asked between entries and between the blocks of one: the launcher is closing. The entry
     // in hand is dropped (what was there stays) and the unpack ends with an error.
     const std::atomic<bool>* stop = nullptr;
+    // The bytes free below a folder, -1 when unknown; the file system's when not set (tests
+    // set it to play a small disk).
+    std::function<qint64(const QString& folder)> freeSpace;
 };
+
+// An entry that unpacks to more than this is bounded by kMaxRatio.
+inline constexpr qint64 kRatioCheckedFrom = qint64(1) << 20;
+inline constexpr qint64 kMaxRatio = 1000;
+
+// Why the archive must not be unpacked into `destFolder` at all: its directory cannot be read,
+// an entry of more than 1 MiB unpacks to more than 1000 times its packed size, or all entries
+// together need more than the free space. Empty when it may.
+QString UnpackBoundRefusal(const QString& archivePath, const QString& destFolder,
+                           const UnZipOptions& options);
 // extractAll for game type "vn25D".
 UnZipOptions UnZipOptionsForGameType(const QString& gameType);
 
