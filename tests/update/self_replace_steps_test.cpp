@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/temp_dir.h"
@@ -163,4 +164,72 @@ TEST(ReplaceSteps, AnOldLauncherUnderAnotherNameGoesOnlyAfterTheNewOneIsIn) {
     RunShell(u.dir.write("tmp/replace.sh", script.toUtf8()), &output);
     EXPECT_EQ(output, "new");
     EXPECT_FALSE(QFile::exists(u.home + "launcher"));
+}
+
+TEST(ReplaceSteps, OnlyWhatTheLauncherMadeIsRemovedHoweverTheFolderIsSpelled) {
+    struct Case {
+        const char* what;
+        const char* temp;     // how the temporary folder is given to the script, below the test's
+        const char* extract;  // the extraction folder as the download reported it
+        bool extractGoes;
+    };
+    const Case cases[] = {
+        {"a doubled '/' at the end", "tmp//", "tmp/", false},
+        {"a doubled '/' inside", "/tmp/", "tmp/", false},
+        {"the temporary folder itself, spelled with '.'", "tmp/", "tmp/./", false},
+        {"a folder above it", "tmp/", "", false},
+        {"a folder of ours below it, spelled oddly", "tmp//", "tmp//EXTRACT//", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Update u;
+        const QString root = u.dir.file("");  // ends without '/'
+        u.in.extractFolder = root + "/" + c.extract;
+        u.dir.write("tmp/other-program.sock", "someone's runtime file");
+        const QString script = u.dir.write(
+            "tmp/replace.sh",
+            ReplaceShellScript(u.in, root + "/" + c.temp, u.handOver).toUtf8());
+        QString out;
+        EXPECT_EQ(RunShell(script, &out), 0);
+        EXPECT_EQ(out, "new");
+        EXPECT_EQ(ReadFile(u.dir.file("tmp/other-program.sock")), "someone's runtime file");
+        EXPECT_TRUE(QFileInfo::exists(u.dir.file("home dir/launcher")));
+        EXPECT_EQ(QFileInfo::exists(u.dir.file("tmp/EXTRACT")), !c.extractGoes);
+    }
+    EXPECT_FALSE(LiesBelow("/run/user/1000", "/run/user/1000//"));
+    EXPECT_FALSE(LiesBelow("/run/user/1000/../1000", "/run/user/1000/"));
+    EXPECT_FALSE(LiesBelow("relative/x", "relative"));
+    EXPECT_FALSE(LiesBelow("/x", "/"));
+    EXPECT_TRUE(LiesBelow("/run/user/1000//ABC/", "/run/user/1000/"));
+}
+
+TEST(ReplaceSteps, TheNewLauncherRunsAtThePlayersPriorityWithOrdinaryModes) {
+    Update u;
+    // The new launcher tells the priority it runs at.
+    u.dir.write("tmp/EXTRACT/launcher", "#!/bin/sh\nnice\n");
+    u.dir.write("tmp/EXTRACT/data/tool.sh", "#!/bin/sh\n");
+    u.in.targets << u.home + "data/tool.sh";
+    u.in.sources << u.extract + "data/tool.sh";
+    for (const QString& source : u.in.sources)
+        QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    const QString text = u.Script();
+    // Only the wait for the old launcher is lowered.
+    EXPECT_TRUE(text.contains("nice -n 19 flock")) << text.toStdString();
+    EXPECT_FALSE(text.contains("renice"));
+    const QString script = u.dir.write("tmp/replace.sh", text.toUtf8());
+    QProcess nice;
+    nice.start("nice", {});
+    ASSERT_TRUE(nice.waitForFinished(10000));
+    const QString ours = QString::fromUtf8(nice.readAllStandardOutput()).trimmed();
+    QString out;
+    EXPECT_EQ(RunShell(script, &out), 0);
+    EXPECT_EQ(out, ours);
+    const auto mode = [&](const QString& name) {
+        struct stat st {};
+        ::stat(QFile::encodeName(u.home + name).constData(), &st);
+        return QString::number(st.st_mode & 07777, 8);
+    };
+    EXPECT_EQ(mode("launcher"), "755");
+    EXPECT_EQ(mode("data/tool.sh"), "755");
+    EXPECT_EQ(mode("data/sub/table.dat"), "644");
 }
