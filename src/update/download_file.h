@@ -11,6 +11,7 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/http_download.h"
 #include "update/client_version.h"
 
 namespace ostra::update {
@@ -77,7 +78,7 @@ class TDownLoadFile {
     // Set when the file failed its check twice: why, for the player.
     QString FCheckFailure;
     // No byte for this long ends a transfer pass; tests make it short.
-    int FIdleTimeoutMs = 60000;
+    int FIdleTimeoutMs = platform::kDownloadIdleTimeoutMs;
 
   private:
     bool MatchesExpected();

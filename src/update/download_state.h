@@ -11,6 +11,7 @@
 
 #include "appendix/config_record.h"
 #include "launch/environment_writes.h"
+#include "platform/http_download.h"
 
 namespace ostra::update {
 
@@ -66,7 +67,7 @@ struct TDownRunInputs {
     // Shared with the start, which may write the environment file while the run ends.
     std::shared_ptr<launch::TEnvironmentWrites> environmentWrites;
     // No byte for this long ends a transfer pass; tests make it short.
-    int idleTimeoutMs = 60000;
+    int idleTimeoutMs = platform::kDownloadIdleTimeoutMs;
 };
 
 }  // namespace ostra::update

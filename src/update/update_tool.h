@@ -13,6 +13,7 @@
 
 #include "catalogue/server_items.h"
 #include "platform/http_client.h"
+#include "platform/http_download.h"
 
 namespace ostra::update {
 
@@ -31,7 +32,7 @@ struct TUpdateToolServices {
     QString cloudDriveHost;
     QString albumHost;
     // No byte for this long ends a transfer; tests make it short.
-    int idleTimeoutMs = 60000;
+    int idleTimeoutMs = platform::kDownloadIdleTimeoutMs;
 };
 // 0755 for a program (see IsProgramFile), else 0644: how an installed item is marked.
 QFileDevice::Permissions ItemPermissions(const QString& path);

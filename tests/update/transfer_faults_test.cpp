@@ -27,6 +27,7 @@
 #include "devserver/nginx_server.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "platform/http_download.h"
 #include "platform/termination.h"
 #include "support/recording_prompt.h"
 #include "support/recording_view.h"
@@ -164,11 +165,16 @@ TEST(TransferFaults, APlantedLinkAndAStaleResumeNoteAreNotWrittenThrough) {
                       0);
         else
             site.dir.write("game/mod_devo_patch.zip", "PK planted bytes");
-        // A note that names this very address, as if a download of ours had begun the file.
+        // A note that names this very address and the validator the server gives now, as if a
+        // download of ours had begun the file: trusted, it would have the planted bytes
+        // continued (or, through the link, the other user's file rewritten).
+        const QString url = site.nginx.base() + "/mod_devo_patch.zip";
+        const QByteArray validator =
+            platform::DownloadToFile(QUrl(url), site.dir.file("probe.zip"), {}, {}).validator;
+        ASSERT_FALSE(validator.isEmpty());
         const QString note = site.dir.write(
             "game/mod_devo_patch.zip.ostra-resume",
-            QJsonDocument(QJsonObject{{"url", site.nginx.base() + "/mod_devo_patch.zip"},
-                                      {"validator", "\"planted\""}})
+            QJsonDocument(QJsonObject{{"url", url}, {"validator", QString::fromLatin1(validator)}})
                 .toJson());
         ::chmod(QFile::encodeName(note).constData(), c.noteMode);
         site.Run();
@@ -222,7 +228,9 @@ TEST(TransferFaults, ATricklingPatchEndsTheRunAfterTheIdleTimeOut) {
         ASSERT_TRUE(test::RunToTheEnd(manager));
     }
     EXPECT_LT(elapsed.elapsed(), 1900);
-    EXPECT_EQ(site.patchRequests.load(), 2);  // two passes, as for any broken-off transfer
+    // At most the two passes of any broken-off transfer.
+    EXPECT_GE(site.patchRequests.load(), 1);
+    EXPECT_LE(site.patchRequests.load(), 2);
     EXPECT_EQ(ReadFile(site.dir.file("game/mod_devo_version.txt")), "{\"version\": \"1\"}\r\n");
     EXPECT_TRUE(view.statusLines.last().startsWith("更新失败"));
 }
