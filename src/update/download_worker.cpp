@@ -125,14 +125,24 @@ bool TDownLoads::PublishedVersionIsNewer(const VersionCheck& check, const QStrin
         }
         local = *stored;
     }
-    pendingVersions_.push_back({localPath, check.body});
+    // A signed version, once in place, is the floor no later signed file may go below.
+    pendingVersions_.push_back(
+        {localPath, check.body, check.keyed ? check.published->version : QString()});
     return CheckVersionNeedUpate(local, check.published->version);
 }
 
+SignedVersionRules TDownLoads::RulesFor(const QString& localVersionFile) const {
+    return {inputs_.config.sAppName, NewestSignedPath(localVersionFile), localVersionFile};
+}
+
 void TDownLoads::StoreVersions() {
-    for (const PendingVersion& v : pendingVersions_)
+    for (const PendingVersion& v : pendingVersions_) {
         if (!WriteVersionFile(v.path, v.body))
             platform::Trace(QStringLiteral("cannot store %1").arg(v.path));
+        if (!v.signedVersion.isEmpty() &&
+            !RaiseNewestSignedVersion(NewestSignedPath(v.path), v.signedVersion))
+            platform::Trace(QStringLiteral("cannot keep the signed version beside %1").arg(v.path));
+    }
     pendingVersions_.clear();
 }
 
@@ -141,7 +151,8 @@ void TDownLoads::GetUpgrade() {
     const QString dir = inputs_.gameDir;
     RemoveLeftoverParts(dir);
     const VersionCheck check =
-        FetchPublishedVersion(http_, inputs_.winURL + kVersionFile, inputs_.config.sUpdateKey);
+        FetchPublishedVersion(http_, inputs_.winURL + kVersionFile, inputs_.config.sUpdateKey,
+                              RulesFor(dir + kVersionFile));
     if (!QFile::exists(dir + launch::ClientExecutableName(inputs_.gameType)) || FRepair) {
         FRepair = false;
         const QString name = FullPackageName(inputs_.gameType);
