@@ -89,10 +89,11 @@ mkdir -p "$OUT/site/client" "$OUT/keys" "$OUT/patch"
 "$BIN/ostra-pack" keygen -o "$OUT/keys/operator" >/dev/null
 echo "patch 1.0.4 of the demo client" >"$OUT/patch/patch-notes.txt"
 (cd "$OUT/patch" && zip -q "$OUT/site/client/mod_devo_patch.zip" patch-notes.txt)
-# A file the operator ships through the mod list's update items (a background item): published
-# beside the packages, so the signed version file covers it too.
+# A file the operator ships through the mod list's update items (a background item): signed
+# under the place it goes in the game folder (the item's path and file), for this game only.
 echo "Operator notes, delivered by the launcher's background update." >"$OUT/site/client/notes.txt"
-"$BIN/ostra-pack" publish --key "$OUT/keys/operator.key" --version 1.0.4 "$OUT/site/client"
+"$BIN/ostra-pack" publish --key "$OUT/keys/operator.key" --version 1.0.4 --game Ostra \
+  --item "extras/notes.txt=$OUT/site/client/notes.txt" "$OUT/site/client"
 devserver services --account --account-data "$OUT/accounts.json" --files "$OUT/site" --game
 wait_for "$OUT/services.log" "^files " "$last_pid"
 account_base=$(field services account)

@@ -181,6 +181,8 @@ void TuClientApp::StartupCheck() {
         plan.homePath = HomePath();
         plan.exePath = ExecutablePath();
         plan.updateKey = state_.g_ConfigRecord.sUpdateKey;
+        plan.gameDir = state_.game.g_sVornPath;
+        plan.appName = state_.g_ConfigRecord.sAppName;
         plan.writeReplaceScript = services_.writeReplaceScript;
         update::TUpdatePlan updates(plan);
         if (updates.UpdateMySelf()) {

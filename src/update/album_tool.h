@@ -33,6 +33,12 @@ class TAlbumUpdateTool : public TUpdateTool {
     // Fetches every picture and puts the file together; true even when nothing came of it.
     bool DoDownload() override;
     qint64 GetSize() const override { return qint64(FItems.size()); }
+    // The album page and every picture the file is put together from.
+    QStringList SourceAddresses() const override {
+        QStringList sources{FUpdateItem.FUrl};
+        for (const auto& item : FItems) sources << item->Url;
+        return sources;
+    }
     qint64 Position() const { return FPosition; }
     const std::vector<std::unique_ptr<TAlbumItem>>& Items() const { return FItems; }
 

@@ -13,27 +13,44 @@
 namespace ostra::update {
 namespace {
 
-qint64 PartValue(const QString& part) {
-    bool ok = false;
-    const qint64 value = part.trimmed().toLongLong(&ok);
-    return ok ? value : 0;
+// A part's digits without leading zeros ("" for zero); a part that is not a whole number
+// counts 0. Kept as text so that parts of any length compare right.
+QString PartDigits(const QString& part) {
+    const QString trimmed = part.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    for (const QChar c : trimmed)
+        if (c < u'0' || c > u'9')
+            return QString();
+    qsizetype first = 0;
+    while (first < trimmed.size() && trimmed[first] == u'0') ++first;
+    return trimmed.mid(first);
+}
+
+int ComparePart(const QString& a, const QString& b) {
+    const QString x = PartDigits(a), y = PartDigits(b);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    const int order = x.compare(y);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 }  // namespace
 
-bool CheckVersionNeedUpate(const QString& local, const QString& published) {
-    if (local.isEmpty())
-        return true;
-    const QStringList localParts = local.split(u'.');
-    const QStringList publishedParts = published.split(u'.');
-    for (int i = 0; i < publishedParts.size(); ++i) {
-        if (publishedParts[i].isEmpty())
-            continue;
-        const qint64 localValue = i < localParts.size() ? PartValue(localParts[i]) : 0;
-        if (localValue < PartValue(publishedParts[i]))
-            return true;
+int CompareVersions(const QString& a, const QString& b) {
+    const QStringList left = a.split(u'.');
+    const QStringList right = b.split(u'.');
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const int order = ComparePart(i < left.size() ? left[i] : QString(),
+                                      i < right.size() ? right[i] : QString());
+        if (order != 0)
+            return order;
     }
-    return false;
+    return 0;
+}
+
+bool CheckVersionNeedUpate(const QString& local, const QString& published) {
+    return local.isEmpty() || CompareVersions(local, published) < 0;
 }
 
 std::optional<QString> VersionOfText(const QByteArray& text) {
@@ -43,7 +60,7 @@ std::optional<QString> VersionOfText(const QByteArray& text) {
         return std::nullopt;
     const QJsonValue version = doc.object().value(QStringLiteral("version"));
     if (version.isDouble())
-        return QString::number(version.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return QString::number(version.toDouble(), 'f', QLocale::FloatingPointShortest);
     return version.toVariant().toString();
 }
 
@@ -85,6 +102,14 @@ std::optional<PublishedVersion> ParsePublishedVersion(const QByteArray& text) {
         else
             published.malformed << QStringLiteral("launcher");
     }
+    const QJsonObject items = root.value(QStringLiteral("items")).toObject();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if (const auto digest = DigestOf(it.value()))
+            published.items.insert(it.key(), *digest);
+        else
+            published.malformed << it.key();
+    }
+    published.game = root.value(QStringLiteral("game")).toString();
     return published;
 }
 

@@ -127,14 +127,24 @@ bool TDownLoads::PublishedVersionIsNewer(const VersionCheck& check, const QStrin
         }
         local = *stored;
     }
-    pendingVersions_.push_back({localPath, check.body});
+    // A signed version, once in place, is the floor no later signed file may go below.
+    pendingVersions_.push_back(
+        {localPath, check.body, check.keyed ? check.published->version : QString()});
     return CheckVersionNeedUpate(local, check.published->version);
 }
 
+SignedVersionRules TDownLoads::RulesFor(const QString& localVersionFile) const {
+    return {inputs_.config.sAppName, NewestSignedPath(localVersionFile), localVersionFile};
+}
+
 void TDownLoads::StoreVersions() {
-    for (const PendingVersion& v : pendingVersions_)
+    for (const PendingVersion& v : pendingVersions_) {
         if (!WriteVersionFile(v.path, v.body))
             platform::Trace(QStringLiteral("cannot store %1").arg(v.path));
+        if (!v.signedVersion.isEmpty() &&
+            !RaiseNewestSignedVersion(NewestSignedPath(v.path), v.signedVersion))
+            platform::Trace(QStringLiteral("cannot keep the signed version beside %1").arg(v.path));
+    }
     pendingVersions_.clear();
 }
 
@@ -143,7 +153,8 @@ void TDownLoads::GetUpgrade() {
     const QString dir = inputs_.gameDir;
     RemoveLeftoverParts(dir);
     const VersionCheck check =
-        FetchPublishedVersion(http_, inputs_.winURL + kVersionFile, inputs_.config.sUpdateKey);
+        FetchPublishedVersion(http_, inputs_.winURL + kVersionFile, inputs_.config.sUpdateKey,
+                              RulesFor(dir + kVersionFile));
     // The client program is looked up in any letter case, as the start finds it: "game.exe"
     // from an unpacker that lowered the names is the client, not a reason to fetch it whole.
     const QString client =

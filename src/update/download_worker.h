@@ -56,9 +56,13 @@ class TDownLoads : public QThread {
     void Refuse(const QString& why);
     void StoreVersions();
 
+    // What a signed version file must also satisfy here: this game, no older than installed.
+    SignedVersionRules RulesFor(const QString& localVersionFile) const;
+
     struct PendingVersion {
         QString path;
         QByteArray body;
+        QString signedVersion;  // the verified version, kept as the floor; empty without a key
     };
     std::vector<PendingVersion> pendingVersions_;
     QStringList refusals_;

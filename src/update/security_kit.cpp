@@ -81,7 +81,8 @@ void TDownLoads::GetUpgrade360() {
     const QString home = inputs_.homePath;
     RemoveLeftoverParts(home + names.folder);
     const VersionCheck check =
-        FetchPublishedVersion(http_, inputs_.winURL + names.versionFile, inputs_.config.sUpdateKey);
+        FetchPublishedVersion(http_, inputs_.winURL + names.versionFile, inputs_.config.sUpdateKey,
+                              RulesFor(home + names.versionFile));
     // The archive left by the last run (or written from the appendix) is another file: the
     // queued file keeps it only when it is the start of this very download.
     if (PublishedVersionIsNewer(check, home + names.versionFile))

@@ -29,10 +29,36 @@ struct VersionCheck {
     std::optional<FileDigest> DigestOf(const QString& name) const;
     // With a key, why `name` may not be fetched (empty when it may); without a key, empty.
     QString NotCovered(const QString& name) const;
+    // The same for an update item signed under its destination in the game folder.
+    QString NotCoveredItem(const QString& destination) const;
+};
+
+// What a verified version file must also satisfy, so that an operator's older or foreign file,
+// validly signed, cannot be served to take a client back.
+struct SignedVersionRules {
+    // The record's sAppName: a file that names another game is refused; one naming none is
+    // taken, as older publishers wrote them.
+    QString game;
+    // The newest signed version installed here (NewestSignedPath of the local version file);
+    // an older one is refused. Empty: not checked.
+    QString newestPath;
+    // The local version file: a signed version older than the one it records is refused too,
+    // so a client installed before the floor was kept is not taken back either.
+    QString installedPath;
 };
 
 // Fetches `url` (and with a key `url` + ".sig"); `updateKey` is the record's reserved text.
 VersionCheck FetchPublishedVersion(platform::IHttpClient& http, const QString& url,
-                                   const QString& updateKey);
+                                   const QString& updateKey, const SignedVersionRules& rules = {});
+
+// Where the newest signed version installed beside `versionFile` is kept: the version file's
+// name with ".newest" for ".txt". It only ever grows, so a deleted or edited local version file
+// cannot open the way back to an older signed one.
+QString NewestSignedPath(const QString& versionFile);
+// The version kept at `newestPath`; empty when none is.
+QString NewestSignedVersion(const QString& newestPath);
+// Keeps `version` at `newestPath` unless a newer one is kept already. False when it cannot be
+// written.
+bool RaiseNewestSignedVersion(const QString& newestPath, const QString& version);
 
 }  // namespace ostra::update

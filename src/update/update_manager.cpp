@@ -33,6 +33,8 @@ void TUpdateManager::DownloadBy(catalogue::TutDownType type) {
             };
             t.OnPrint = OnPrint;
             t.OnCheckDownload = CheckDownload;
+            t.OnCheckBeforeDownload = CheckBeforeDownload;
+            t.OnCheckDestination = CheckDestination;
             FActiveItem = &t;
             try {
                 t.Download();

@@ -24,6 +24,9 @@ class TUpdateManager {
     TUpdateItemEvent OnBeginUpdateItem, OnEndUpdateItem;
     // Handed to every tool (TUpdateTool::OnCheckDownload).
     std::function<QString(TUpdateItem&, const QString&)> CheckDownload;
+    // Handed to every tool (OnCheckBeforeDownload, OnCheckDestination).
+    std::function<QString(TUpdateItem&, const QString&, const QStringList&)> CheckBeforeDownload;
+    std::function<QString(TUpdateItem&, const QString&, const QString&)> CheckDestination;
 
   private:
     catalogue::TServerInfo& FServerInfo;

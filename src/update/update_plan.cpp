@@ -7,6 +7,7 @@
 
 #include "appendix/update_signature.h"
 #include "platform/trace.h"
+#include "update/destination_guard.h"
 #include "update/file_digest.h"
 #include "update/signed_version.h"
 #include "update/update_manager.h"
@@ -26,6 +27,12 @@ QString WithSeparator(const QString& path) {
 
 // The launcher's file name comes from the catalogue: it must name a file in the launcher's
 // folder, nothing above or beside it.
+// Without the operator's key only the transport vouches for a program an item brings.
+QString NotOverHttps(const QString& key) {
+    platform::Trace(QStringLiteral("program %1 over plain http refused").arg(key));
+    return QStringLiteral("%1 是可执行文件，未配置更新签名时只能通过 https 下载").arg(key);
+}
+
 bool IsPlainFileName(const QString& name) {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
            !name.contains(u'\\');
@@ -41,6 +48,25 @@ TUpdatePlan::TUpdatePlan(TUpdatePlanServices services) : services_(std::move(ser
     if (services_.failureNote.isEmpty())
         services_.failureNote = SelfUpdateFailureNote();
     services_.homePath = WithSeparator(services_.homePath);
+    services_.gameDir =
+        services_.gameDir.isEmpty() ? services_.homePath : WithSeparator(services_.gameDir);
+}
+
+bool TUpdatePlan::Keyed() const {
+    return appendix::NamesUpdateKey(services_.updateKey);
+}
+
+const VersionCheck& TUpdatePlan::SignedVersion() {
+    // One signed version file serves the launcher and every item of this start.
+    if (!signedVersion_)
+        signedVersion_ = FetchPublishedVersion(
+            *services_.tools.http,
+            services_.serverInfo->FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
+            services_.updateKey,
+            {services_.appName,
+             NewestSignedPath(services_.gameDir + QStringLiteral("mod_devo_version.txt")),
+             services_.gameDir + QStringLiteral("mod_devo_version.txt")});
+    return *signedVersion_;
 }
 
 void TUpdatePlan::Print(state::TMessageType type, const QString& text) {
@@ -98,23 +124,28 @@ bool TUpdatePlan::UpdateMySelf() {
     };
     if (!tool->CheckNeedUpdate())
         return false;
-    if (!IsPlainFileName(info.FLoginVerFile)) {
+    // The new launcher goes beside the running one under its own name, never in the place of
+    // the client program or a file of the client detection.
+    if (!IsPlainFileName(info.FLoginVerFile) ||
+        OwnedByAnotherStep(home, info.FLoginVerFile, OwnedFiles{})) {
         platform::Trace(QStringLiteral("launcher file name refused: %1").arg(info.FLoginVerFile));
+        Print(mtError,
+              QStringLiteral("更新失败：登录器不能以 %1 为名安装").arg(info.FLoginVerFile));
         return false;
     }
-    // With the operator's key, only the launcher whose size and SHA-256 the signed version file
-    // gives is installed; without such a file nothing is fetched.
+    // With the operator's key, only the launcher whose name, size and SHA-256 the signed
+    // version file gives is installed; without such a file nothing is fetched.
     std::optional<FileDigest> signedLauncher;
-    if (appendix::NamesUpdateKey(services_.updateKey)) {
-        const VersionCheck check = FetchPublishedVersion(
-            *services_.tools.http,
-            info.FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
-            services_.updateKey);
+    if (Keyed()) {
+        const VersionCheck& check = SignedVersion();
         QString refusal = check.refusal;
         if (refusal.isEmpty() && !check.published)
             refusal = QStringLiteral("取不到签名的版本文件");
         else if (refusal.isEmpty() && !check.published->launcher)
             refusal = QStringLiteral("签名的版本文件中没有登录器的摘要");
+        else if (refusal.isEmpty() && check.published->launcher->file != info.FLoginVerFile)
+            refusal = QStringLiteral("签名的登录器文件名是 %1，不是 %2")
+                          .arg(check.published->launcher->file, info.FLoginVerFile);
         if (!refusal.isEmpty()) {
             Print(mtError, QStringLiteral("更新失败：") + refusal);
             return false;
@@ -143,6 +174,18 @@ bool TUpdatePlan::UpdateMySelf() {
     try {
         Print(mtNormal, QStringLiteral("开始下载登陆器..."));
         tool->Prepare();
+        // Without a key nothing but the transport vouches for the program that will run.
+        if (!signedLauncher) {
+            for (const QString& source : tool->SourceAddresses()) {
+                if (!IsHttpsAddress(source)) {
+                    platform::Trace(
+                        QStringLiteral("launcher over plain http refused: %1").arg(source));
+                    Print(mtError,
+                          QStringLiteral("更新失败：未配置更新签名时，登录器只能通过 https 下载"));
+                    return false;
+                }
+            }
+        }
         if (signedLauncher)
             tool->FKnownSize = signedLauncher->size;
         if (!tool->DoDownload())
@@ -163,6 +206,16 @@ bool TUpdatePlan::UpdateMySelf() {
             }
         } else if (!sources.isEmpty()) {
             targets << program;
+        }
+        // Each file of an archive goes beside the launcher, where no other step's file is and
+        // no link leads elsewhere.
+        for (const QString& target : targets) {
+            const QString key = target.mid(home.size());
+            if (!LinkOnTheWay(home, key).isEmpty() || OwnedByAnotherStep(home, key, OwnedFiles{})) {
+                platform::Trace(QStringLiteral("launcher archive file refused: %1").arg(key));
+                Print(mtError, QStringLiteral("更新失败：登录器不能写入 %1").arg(key));
+                return false;
+            }
         }
         // A damaged archive yields nothing, and a script without files would only delete the
         // running launcher. A download that is not the published launcher is never installed.
@@ -213,7 +266,7 @@ void TUpdatePlan::UpdateBgFiles() {
 
 void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const QString& doneText) {
     TUpdateManager manager(*services_.serverInfo, services_.tools);
-    manager.HomePath = services_.homePath;
+    manager.HomePath = services_.gameDir;
     if (View().HasProgressBar(ProgressBar::All))
         View().SetProgress(ProgressBar::All, 0, itemCount, 0);
     manager.OnFileBegin = [this] { DoFileBegin(); };
@@ -226,10 +279,18 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
         DoBeginUpdateItem(item, size);
     };
     manager.OnEndUpdateItem = [this](TUpdateItem& item, qint64) { DoEndUpdateItem(item); };
-    if (appendix::NamesUpdateKey(services_.updateKey))
+    if (Keyed())
         manager.CheckDownload = [this](TUpdateItem& item, const QString& file) {
             return SignedItemRefusal(item, file);
         };
+    manager.CheckBeforeDownload = [this](TUpdateItem& item, const QString& key,
+                                         const QStringList& sources) {
+        return ItemFetchRefusal(item, key, sources);
+    };
+    manager.CheckDestination = [this](TUpdateItem& item, const QString& key,
+                                      const QString& source) {
+        return ItemPlaceRefusal(item, key, source);
+    };
     try {
         manager.DownloadBy(type);
         Print(mtNormal, doneText);
@@ -239,19 +300,51 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
     }
 }
 
+QString TUpdatePlan::ItemFetchRefusal(TUpdateItem& item, const QString& key,
+                                      const QStringList& sources) {
+    bool overHttps = !sources.isEmpty();
+    for (const QString& source : sources) overHttps = overHttps && IsHttpsAddress(source);
+    itemFetches_[&item] = {key, overHttps};
+    if (Keyed()) {
+        // Signed under the place it goes: a digest signed for one file cannot carry another
+        // file to another place.
+        const VersionCheck& check = SignedVersion();
+        if (QString why = check.NotCoveredItem(key); !why.isEmpty())
+            return why;
+        return QString();
+    }
+    if (!overHttps && (NameLooksRunnable(key) || FileLooksRunnable(services_.gameDir + key)))
+        return NotOverHttps(key);
+    return QString();
+}
+
+QString TUpdatePlan::ItemPlaceRefusal(TUpdateItem& item, const QString& key,
+                                      const QString& source) {
+    if (OwnedByAnotherStep(services_.gameDir, key, {services_.appName, services_.exePath})) {
+        platform::Trace(QStringLiteral("update item %1 would write %2, which it does not own")
+                            .arg(item.FUrl, key));
+        return QStringLiteral("%1 由登录器自己维护，更新项不能写入").arg(key);
+    }
+    if (Keyed())
+        return QString();
+    const auto fetch = itemFetches_.find(&item);
+    const bool overHttps = fetch != itemFetches_.end() && fetch->second.overHttps;
+    if (!overHttps && (NameLooksRunnable(key) || FileLooksRunnable(services_.gameDir + key) ||
+                       (!source.isEmpty() && FileLooksRunnable(source))))
+        return NotOverHttps(key);
+    return QString();
+}
+
 QString TUpdatePlan::SignedItemRefusal(TUpdateItem& item, const QString& file) {
-    // One signed version file serves every item of this start.
-    if (!signedVersion_)
-        signedVersion_ = FetchPublishedVersion(
-            *services_.tools.http,
-            services_.serverInfo->FModinfo.GetWinUrl() + QStringLiteral("mod_devo_version.txt"),
-            services_.updateKey);
-    // Listed by the name of the published file, the last part of its address.
-    const QString name = QUrl(item.FUrl).fileName();
-    if (QString why = signedVersion_->NotCovered(name); !why.isEmpty())
+    const auto fetch = itemFetches_.find(&item);
+    if (fetch == itemFetches_.end())
+        return QStringLiteral("%1 未经签名检查").arg(item.FFileName);
+    const QString& key = fetch->second.key;
+    const VersionCheck& check = SignedVersion();
+    if (QString why = check.NotCoveredItem(key); !why.isEmpty())
         return why;
-    if (!FileMatchesSha256(file, *signedVersion_->DigestOf(name)))
-        return QStringLiteral("%1 与签名的摘要不符").arg(name);
+    if (!FileMatchesSha256(file, check.published->items.value(key)))
+        return QStringLiteral("%1 与签名的摘要不符").arg(key);
     return QString();
 }
 

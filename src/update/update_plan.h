@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "catalogue/server_info.h"
@@ -26,6 +27,10 @@ struct TUpdatePlanServices {
     TUpdateToolServices tools;
     QString homePath;  // the launcher's folder (uHomePath)
     QString exePath;   // the running launcher
+    // The game folder (g_sVornPath): update items land below it and nowhere else; the signed
+    // version kept beside its version file is the floor for this start. Empty: the home path.
+    QString gameDir;
+    QString appName;  // the record's sAppName: the game a signed version file must be for
     // The configuration record's update key (reserved text); with a key, a new launcher must be
     // the one the signed version file names.
     QString updateKey;
@@ -68,11 +73,25 @@ class TUpdatePlan {
     void AdvanceOverall();
     // With the operator's key: why a downloaded update item must not be installed, or empty.
     QString SignedItemRefusal(TUpdateItem& item, const QString& file);
+    // Why an item must not be fetched from `sources` to `key` below the game folder: not signed
+    // for that place (with a key), a program not over https (without one).
+    QString ItemFetchRefusal(TUpdateItem& item, const QString& key, const QStringList& sources);
+    // Why `source` must not be written to `key`: a file another step owns, a program that did
+    // not come over https while no key vouches for it.
+    QString ItemPlaceRefusal(TUpdateItem& item, const QString& key, const QString& source);
+    // The signed version file of this start, fetched once, held to this game and the floor.
+    const VersionCheck& SignedVersion();
+    bool Keyed() const;
     view::ILauncherView& View() { return services_.view(); }
 
     TUpdatePlanServices services_;
     view::NullView noView_;
     std::optional<VersionCheck> signedVersion_;
+    struct ItemFetch {
+        QString key;
+        bool overHttps = false;
+    };
+    std::map<const TUpdateItem*, ItemFetch> itemFetches_;
 };
 
 }  // namespace ostra::update

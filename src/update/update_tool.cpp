@@ -136,7 +136,7 @@ void TUpdateTool::Print(const QString& text) {
         OnPrint(FUpdateItem, text);
 }
 
-QString TUpdateTool::FullPath() const {
+QString TUpdateTool::FolderText() const {
     QString path = WithSeparator(FUpdateItem.FPath);
     if (path.isEmpty())
         path = QStringLiteral("/");
@@ -144,16 +144,33 @@ QString TUpdateTool::FullPath() const {
         path = FResourcePath + path.mid(1);
     else if (path.startsWith(u"./"))
         path = path.mid(2);
+    return path;
+}
+
+QString TUpdateTool::FullPath() const {
     QString full = FHomePath;
-    for (const QString& part : SafeParts(path, "target folder")) full += part + u'/';
+    for (const QString& part : SafeParts(FolderText(), "target folder")) full += part + u'/';
     return full;
 }
 
+DestinationKey TUpdateTool::Destination() const {
+    return MakeDestinationKey(FolderText(), FUpdateItem.FFileName);
+}
+
 QString TUpdateTool::FullName() const {
-    const QStringList parts = SafeParts(FUpdateItem.FFileName, "file name");
-    if (parts.isEmpty())
-        throw std::runtime_error("an update item without a file name");
-    return FullPath() + parts.join(u'/');
+    const DestinationKey destination = Destination();
+    if (!destination.ok())
+        throw std::runtime_error(
+            QStringLiteral("update item refused: %1").arg(destination.refusal).toStdString());
+    return FHomePath + destination.key;
+}
+
+QString TUpdateTool::PlaceRefusal(const QString& key, const QString& source) {
+    if (const QString link = LinkOnTheWay(FHomePath, key); !link.isEmpty()) {
+        platform::Trace(QStringLiteral("%1: a link on the way at %2").arg(key, link));
+        return QStringLiteral("%1 的位置上有链接").arg(key);
+    }
+    return OnCheckDestination ? OnCheckDestination(FUpdateItem, key, source) : QString();
 }
 
 bool TUpdateTool::CheckNeedUpdate() {
@@ -174,7 +191,20 @@ void TUpdateTool::Download() {
         return;
     const QString name = FUpdateItem.FFileName;
     Print(QStringLiteral("正在更新：") + name);
+    // Where it goes is settled before a byte of it is fetched.
+    const QString key = FullName().mid(FHomePath.size());
+    if (const QString why = PlaceRefusal(key, QString()); !why.isEmpty()) {
+        Print(QStringLiteral("更新失败：") + why);
+        return;
+    }
     Prepare();
+    if (OnCheckBeforeDownload) {
+        if (const QString why = OnCheckBeforeDownload(FUpdateItem, key, SourceAddresses());
+            !why.isEmpty()) {
+            Print(QStringLiteral("更新失败：") + why);
+            return;
+        }
+    }
     if (!DoDownload()) {
         Print(QStringLiteral("更新失败：") + name);
         return;
@@ -186,7 +216,11 @@ void TUpdateTool::Download() {
         }
     }
     // Done only once the download is checked and in place.
-    Print((Setup() ? QStringLiteral("更新完成：") : QStringLiteral("更新失败：")) + name);
+    FRefusal.clear();
+    if (Setup())
+        Print(QStringLiteral("更新完成：") + name);
+    else
+        Print(QStringLiteral("更新失败：") + (FRefusal.isEmpty() ? name : FRefusal));
 }
 
 bool TUpdateTool::UnpackArchive() {
@@ -220,6 +254,12 @@ bool TUpdateTool::Setup() {
             platform::Trace(QStringLiteral("%1 does not match its digest").arg(FUpdateItem.FUrl));
             return false;
         }
+        const QString key = FullName().mid(FHomePath.size());
+        if (const QString why = PlaceRefusal(key, FTempFileName); !why.isEmpty()) {
+            platform::Trace(QStringLiteral("%1 not installed: %2").arg(FUpdateItem.FUrl, why));
+            FRefusal = why;
+            return false;
+        }
         CopyOver(FTempFileName, FullName());
         return true;
     }
@@ -241,6 +281,16 @@ bool TUpdateTool::Setup() {
         platform::Trace(QStringLiteral("%1 does not hold %2 with its digest")
                             .arg(FUpdateItem.FUrl, FUpdateItem.FFileName));
         return false;
+    }
+    // Every file of the archive goes where the item may write, or none of them does.
+    const QString folderKey = target.mid(FHomePath.size());
+    for (const QString& name : FFileList) {
+        if (const QString why = PlaceRefusal(folderKey + name, FExtractPath + name);
+            !why.isEmpty()) {
+            platform::Trace(QStringLiteral("%1 not installed: %2").arg(FUpdateItem.FUrl, why));
+            FRefusal = why;
+            return false;
+        }
     }
     QDir().mkpath(target);
     // Sources stay until the folder goes: a link in the archive may point at one copied before.

@@ -14,6 +14,7 @@
 #include "catalogue/server_items.h"
 #include "platform/http_client.h"
 #include "platform/http_download.h"
+#include "update/destination_guard.h"
 
 namespace ostra::update {
 
@@ -76,6 +77,11 @@ class TUpdateTool {
     // the item's path or name would lead outside it.
     QString FullPath() const;
     QString FullName() const;
+    // The item's file as a '/'-separated path below the home path ("sys/sys.dat"), the name the
+    // signed version file lists it by; refused when it would lead outside.
+    DestinationKey Destination() const;
+    // The places a download may come from, known once Prepare has run.
+    virtual QStringList SourceAddresses() const { return {FUpdateItem.FUrl}; }
 
     void SetHomePath(const QString& path);
     void SetResourcePath(const QString& path);
@@ -91,6 +97,16 @@ class TUpdateTool {
     // Asked after the download and before anything of it is installed: why it must not be (the
     // operator's signature does not cover it), or empty to go on.
     std::function<QString(TUpdateItem& item, const QString& downloadedFile)> OnCheckDownload;
+    // Asked once the sources are known and before anything of the item is fetched, with its
+    // destination below the home path: why it must not be fetched (not signed for that place,
+    // not over https), or empty to go on.
+    std::function<QString(TUpdateItem& item, const QString& key, const QStringList& sources)>
+        OnCheckBeforeDownload;
+    // Asked for every file the item is about to write (its own, or each of its archive), with
+    // the place below the home path and the file that would go there: why it must not be
+    // written, or empty. Links on the way are refused whatever it says.
+    std::function<QString(TUpdateItem& item, const QString& key, const QString& source)>
+        OnCheckDestination;
     bool DeleteTempFile = true;
     // The download's size when it is known beforehand (signed), else -1: a transfer that brings
     // more is refused.
@@ -101,6 +117,10 @@ class TUpdateTool {
     // Lists the RAR download and extracts it into a fresh folder below the temporary folder.
     // True when both went through; FFileList then holds the files' names.
     bool UnpackArchive();
+    // The folder rule with "$" and "./" resolved, still relative to the home path.
+    QString FolderText() const;
+    // Why `source` may not be written to `key` below the home path, or empty.
+    QString PlaceRefusal(const QString& key, const QString& source);
 
     TUpdateItem& FUpdateItem;
     TUpdateToolServices services_;
@@ -110,6 +130,7 @@ class TUpdateTool {
     bool FFileISOk = false;
     QString FHomePath;
     QString FResourcePath;
+    QString FRefusal;  // why Setup installed nothing, when a place was refused
 };
 
 class THttpUpdateTool : public TUpdateTool {
@@ -117,6 +138,7 @@ class THttpUpdateTool : public TUpdateTool {
     THttpUpdateTool(TUpdateItem& item, TUpdateToolServices services);
     qint64 GetSize() const override { return FAllSize; }
     bool DoDownload() override;
+    QStringList SourceAddresses() const override { return {FAddress}; }
 
   protected:
     QString FAddress;  // where the client fetches from; the share tools resolve it

@@ -151,3 +151,40 @@ TEST(PackSigning, ComposeCarriesTheUpdateKeyAndInspectShowsIt) {
     const QString badConfig = dir.write("bad.json", R"({"sUpdateKey": "ed25519:AAAA"})");
     EXPECT_EQ(Pack({"compose", "--image", image, "--config", badConfig, "-o", out}).code, 2);
 }
+
+TEST(PackSigning, PublishSignsItemsUnderTheirPlaceAndTheGame) {
+    TempDir dir;
+    ASSERT_EQ(Pack({"keygen", "-o", dir.file("k")}).code, 0);
+    QDir().mkpath(dir.file("site"));
+    const QString sys = dir.write("build/sys.dat", "system");
+    const QString notes = dir.write("build/notes.txt", "notes");
+    const QString archive = dir.write("build/launcher.rar", "rar bytes");
+    PackRun r = Pack({"publish", "--key", dir.file("k.key"), "--version", "4", "--item",
+                      "sys\\sys.dat=" + sys, "--item", "./extras/notes.txt=" + notes, "--game",
+                      "Ostra", "--launcher", "ostra-launcher=" + archive, dir.file("site")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("2 items")) << r.out.toStdString();
+    const auto published =
+        update::ParsePublishedVersion(ReadFile(dir.file("site/mod_devo_version.txt")));
+    ASSERT_TRUE(published);
+    EXPECT_EQ(published->items.keys(), (QStringList{"extras/notes.txt", "sys/sys.dat"}));
+    EXPECT_EQ(published->items.value("sys/sys.dat").size, 6);
+    EXPECT_EQ(published->game, "Ostra");
+    ASSERT_TRUE(published->launcher);
+    EXPECT_EQ(published->launcher->file, "ostra-launcher");
+    EXPECT_EQ(published->launcher->digest.size, 9);
+
+    // Places an item may never take are refused before anything is written.
+    QFile::remove(dir.file("site/mod_devo_version.txt"));
+    for (const QString& item :
+         {"../x=" + sys, "/etc/x=" + sys, "Game.exe=" + sys, "mod_devo_version.txt=" + sys,
+          "sys.dat", "=" + sys, "a.dat=" + dir.file("missing")}) {
+        r = Pack({"publish", "--key", dir.file("k.key"), "--version", "4", "--item", item,
+                  dir.file("site")});
+        EXPECT_EQ(r.code, 2) << item.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.file("site/mod_devo_version.txt"))) << item.toStdString();
+    }
+    r = Pack({"publish", "--key", dir.file("k.key"), "--version", "4", "--launcher",
+              "../x=" + archive, dir.file("site")});
+    EXPECT_EQ(r.code, 2);
+}

@@ -43,30 +43,90 @@ TEST(ClientVersion, PublishedSizesAndDigests) {
     EXPECT_EQ(published->launcher->file, "ostra");
     EXPECT_EQ(published->launcher->digest.size, 7);
 
+    const auto signedItems = ParsePublishedVersion(R"({"version": "2", "game": "Ostra",
+        "items": {"sys/sys.dat": {"size": 3, "sha256": ")" +
+                                                   sha.toLatin1() + R"("},
+                  "bad.dat": {"size": 3}}})");
+    ASSERT_TRUE(signedItems);
+    EXPECT_EQ(signedItems->game, "Ostra");
+    EXPECT_EQ(signedItems->items.keys(), QStringList{"sys/sys.dat"});
+    EXPECT_EQ(signedItems->malformed, QStringList{"bad.dat"});
+
     // Today's plain form: a version and nothing listed.
     const auto plain = ParsePublishedVersion("{\"version\": 3}\r\n");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->version, "3");
     EXPECT_TRUE(plain->packages.isEmpty() && plain->malformed.isEmpty() && !plain->launcher);
+    EXPECT_TRUE(plain->items.isEmpty() && plain->game.isEmpty());
     EXPECT_FALSE(ParsePublishedVersion("not json"));
     EXPECT_EQ(ParsePublishedVersion(R"({"version": 1, "launcher": {"size": 7}})")->malformed,
               QStringList{"launcher"});
 }
 
-TEST(ClientVersion, PublishedNewerPartByPart) {
+TEST(ClientVersion, FirstDifferingPartDecides) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;  // a against b
+    };
+    const Case cases[] = {
+        {"1.1.0", "1.0.4", 1},  // a larger later part does not outweigh an earlier one
+        {"1.0.4", "1.1.0", -1},
+        {"2.0", "1.5", 1},
+        {"1.9", "2.0", -1},
+        {"3", "2", 1},
+        {"1.2", "1.2", 0},
+        {"1.2", "1.2.1", -1},
+        {"1.2.0", "1.2", 0},
+        {"1.0.0.10", "1.0.0.9", 1},
+        {"100000", "200000", -1},
+        {"200000", "100000", 1},
+        {"99999999999999999999", "100000000000000000000", -1},  // beyond 64 bits
+        {"007", "7", 0},
+        {" 3 ", "3", 0},
+        {"1..2", "1.0.2", 0},
+        {"x", "0", 0},
+        {"1.x", "1.0", 0},
+        {"", "0", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << c.a << " / " << c.b;
+        EXPECT_EQ(CompareVersions(c.b, c.a), -c.order) << c.b << " / " << c.a;
+    }
+}
+
+TEST(ClientVersion, PublishedNewer) {
     struct Case {
         const char* local;
         const char* published;
         bool need;
     };
     const Case cases[] = {
-        {"", "1", true},       {"1.9", "2.0", true},   {"2.0", "1.5", true},    {"3", "2", false},
-        {"1.2", "1.2", false}, {"1.2", "1.2.1", true}, {"1.2.0", "1.2", false}, {"x", "1", true},
-        {"1", "x", false},     {"1..2", "1..3", true}, {"12", "12", false},     {"0", "0", false},
+        {"", "1", true},           {"1.9", "2.0", true},       {"2.0", "1.5", false},
+        {"1.1.0", "1.0.4", false}, {"3", "2", false},          {"1.2", "1.2.1", true},
+        {"1.2.0", "1.2", false},   {"100000", "200000", true}, {"12", "12", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckVersionNeedUpate(c.local, c.published), c.need)
             << c.local << " / " << c.published;
+}
+
+TEST(ClientVersion, NumbersAndTextsReadAlike) {
+    // A JSON number is written out in full: the six-digit versions of a date-based scheme
+    // compare by their digits, as the same text would.
+    struct Case {
+        const char* json;
+        const char* version;
+    };
+    const Case cases[] = {
+        {R"({"version": 100000})", "100000"},     {R"({"version": 200000})", "200000"},
+        {R"({"version": 20240131})", "20240131"}, {R"({"version": 1e6})", "1000000"},
+        {R"({"version": 1.5})", "1.5"},           {R"({"version": 0})", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VersionOfText(c.json), c.version) << c.json;
+    EXPECT_EQ(CompareVersions(*VersionOfText(R"({"version": 12})"),
+                              *VersionOfText(R"({"version": "12"})")),
+              0);
 }
 
 TEST(ClientVersion, VersionMemberAsNumberOrText) {

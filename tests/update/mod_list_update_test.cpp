@@ -1,6 +1,7 @@
 // Updates an operator ships through the mod list: the list service serves a mod list whose
 // "launcherUpdate" and "updateItems" point at nginx, and the update plan's launcher, system and
 // background steps run for real, down to the replacement script.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "devserver/list_service_server.h"
 #include "devserver/nginx_server.h"
 #include "devserver/served_on_loopback.h"
+#include "pack/pack_cli.h"
 #include "platform/http_client.h"
 #include "platform/temp_folder.h"
 #include "support/fake_clock.h"
@@ -27,6 +29,16 @@ using test::TempDir;
 
 namespace {
 
+int Pack(const QStringList& args) {
+    QBuffer in, out, err;
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = pack::RunPack(args, {in, out, err});
+    EXPECT_EQ(code, 0) << err.data().toStdString();
+    return code;
+}
+
 struct Operator {
     TempDir dir;
     devserver::NginxServer nginx{dir.file("www")};
@@ -36,6 +48,7 @@ struct Operator {
     QString gameType = "vn";
     QStringList lines;
     QList<ReplaceScriptInputs> scripts;
+    QString updateKey;
 
     // Serves `modList` (with "{www}" standing for nginx) and loads it as the launcher does.
     bool LoadModList(QString modList) {
@@ -60,6 +73,7 @@ struct Operator {
         services.exePath = dir.file("home/test.txt");
         services.writeReplaceScript = [this](const ReplaceScriptInputs& in) { scripts << in; };
         services.failureNote = dir.file("failed.txt");
+        services.updateKey = updateKey;
         return TUpdatePlan(services);
     }
 };
@@ -80,7 +94,16 @@ TEST(ModListUpdate, LauncherArchiveWithASubFolder) {
                            "zip": true, "kind": "http"}})")
                                    .arg(md5)));
     EXPECT_EQ(op.info.FLoginVerFile, "test.txt");
-    ASSERT_TRUE(op.Plan().UpdateMySelf());
+    // Over plain http only a signed launcher is taken: the operator signs the archive under the
+    // name the launcher is installed as.
+    QDir().mkpath(op.dir.file("www/client"));
+    ASSERT_EQ(Pack({"keygen", "-o", op.dir.file("operator")}), 0);
+    ASSERT_EQ(Pack({"publish", "--key", op.dir.file("operator.key"), "--version", "1", "--launcher",
+                    "test.txt=" + op.dir.file("www/launcher.rar"), op.dir.file("www/client")}),
+              0);
+    op.updateKey = QString::fromLatin1(ReadFile(op.dir.file("operator.pub")).trimmed());
+    op.info.FModinfo.ModeItemAray.winURL = op.nginx.base() + "/client/";
+    ASSERT_TRUE(op.Plan().UpdateMySelf()) << op.lines.join(" | ").toStdString();
     ASSERT_EQ(op.scripts.size(), 1);
     const ReplaceScriptInputs& in = op.scripts[0];
 

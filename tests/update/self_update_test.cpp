@@ -1,12 +1,16 @@
 // The launcher's own update: downloaded through nginx, checked against its digest, handed to the
-// replacement script, whose effect is checked by running it on a temporary folder.
+// replacement script, whose effect is checked by running it on a temporary folder. The site signs
+// what it serves, as it must over plain http: without a key a launcher comes only over https.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "devserver/nginx_server.h"
+#include "pack/pack_cli.h"
 #include "platform/http_client.h"
 #include "platform/temp_folder.h"
 #include "support/temp_dir.h"
@@ -23,6 +27,16 @@ namespace {
 const QByteArray kNewLauncher =
     "#!/bin/sh\necho \"new launcher started\" > \"$(dirname \"$0\")/started.txt\"\n";
 
+int Pack(const QStringList& args) {
+    QBuffer in, out, err;
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = pack::RunPack(args, {in, out, err});
+    EXPECT_EQ(code, 0) << err.data().toStdString();
+    return code;
+}
+
 struct Site {
     TempDir dir;
     devserver::NginxServer nginx{dir.file("www")};
@@ -30,6 +44,19 @@ struct Site {
     catalogue::TServerInfo info;
     QStringList lines;
     QList<ReplaceScriptInputs> scripts;
+
+    // Signs the file the launcher update's address serves (the last part of its path, whatever
+    // redirects lead there) under the launcher's file name.
+    void Publish() {
+        QDir().mkpath(dir.file("www/client"));
+        Pack({"keygen", "-o", dir.file("operator")});
+        QString served = dir.file("www/" + QUrl(info.FLoginVerURL).fileName());
+        if (!QFile::exists(served))
+            served = dir.file("www/launcher-new");
+        Pack({"publish", "--key", dir.file("operator.key"), "--version", "3", "--launcher",
+              info.FLoginVerFile + "=" + served, dir.file("www/client")});
+        info.FModinfo.ModeItemAray.winURL = nginx.base() + "/client/";
+    }
 
     Site() {
         dir.write("www/launcher-new", kNewLauncher);
@@ -41,6 +68,10 @@ struct Site {
     }
     bool Update() {
         TUpdatePlanServices services;
+        if (!info.FLoginVerURL.isEmpty() && !info.FLoginVerFile.contains(u'/')) {
+            Publish();
+            services.updateKey = QString::fromLatin1(ReadFile(dir.file("operator.pub")).trimmed());
+        }
         services.serverInfo = &info;
         services.print = [this](state::TMessageType, const QString& text) { lines << text; };
         services.tools = {&http, {}, {}};
@@ -151,7 +182,13 @@ TEST(SelfUpdate, NothingIsReplacedWithoutTheRightDownload) {
          "",
          false,
          "../launcher",
-         {"检查登陆器版本..."}},
+         {"检查登陆器版本...", "更新失败：登录器不能以 ../launcher 为名安装"}},
+        {"launcher in the client program's place",
+         "/launcher-new",
+         "",
+         false,
+         "game.EXE",
+         {"检查登陆器版本...", "更新失败：登录器不能以 game.EXE 为名安装"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

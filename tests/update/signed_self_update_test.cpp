@@ -101,8 +101,9 @@ TEST(SignedSelfUpdate, UpdateItemsOnlyWhatTheSignatureCovers) {
     TempDir dir;
     dir.write("www/client/listed.dat", "listed");
     ASSERT_EQ(Pack({"keygen", "-o", dir.file("operator")}), 0);
-    ASSERT_EQ(Pack({"publish", "--key", dir.file("operator.key"), "--version", "3",
-                    dir.file("www/client")}),
+    // Signed under the place it goes in the game folder.
+    ASSERT_EQ(Pack({"publish", "--key", dir.file("operator.key"), "--version", "3", "--item",
+                    "listed.dat=" + dir.file("www/client/listed.dat"), dir.file("www/client")}),
               0);
     dir.write("www/client/unlisted.dat", "put there after signing");
     devserver::NginxServer nginx(dir.file("www"));

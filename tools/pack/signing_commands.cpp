@@ -12,6 +12,7 @@
 #include "pack/arguments.h"
 #include "pack/file_io.h"
 #include "pack/pack_cli.h"
+#include "pack/publish_items.h"
 #include "platform/sha256.h"
 
 namespace ostra::pack {
@@ -123,12 +124,18 @@ int RunPublish(const QStringList& args, Streams io) {
         io.err.write("ostra-pack publish: " + message.toUtf8() + "\n");
         return code;
     };
-    Arguments a(args, {"--key", "--version", "--launcher", "--name"});
+    QStringList rest = args;
+    QList<PublishItem> items;
+    QString itemError;
+    if (!TakePublishItems(rest, &items, &itemError))
+        return fail(itemError);
+    Arguments a(rest, {"--key", "--version", "--launcher", "--name", "--game"});
     if (!a.ok())
         return fail(a.error());
     if (!a.has("--key") || !a.has("--version") || a.positional().size() != 1)
-        return fail(QStringLiteral(
-            "usage: publish --key NAME.key --version V [--launcher FILE] [--name FILE] DIR"));
+        return fail(
+            QStringLiteral("usage: publish --key NAME.key --version V [--launcher FILE] "
+                           "[--item PATH=FILE]... [--game NAME] [--name FILE] DIR"));
     const QString name = a.has("--name") ? a.value("--name") : QString::fromLatin1(kVersionFile);
     if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
         return fail(QStringLiteral("--name must be a plain file name"));
@@ -156,20 +163,35 @@ int RunPublish(const QStringList& args, Streams io) {
     }
     QJsonObject root{{"version", version}, {"packages", packages}};
     if (a.has("--launcher")) {
-        auto entry = DigestEntry(a.value("--launcher"), &error);
+        const PublishItem launcher = LauncherArgument(a.value("--launcher"));
+        if (launcher.destination.isEmpty())
+            return fail(QStringLiteral("--launcher NAME=FILE: NAME must be a plain file name"));
+        auto entry = DigestEntry(launcher.file, &error);
         if (!entry)
             return fail(error);
-        entry->insert("file", QFileInfo(a.value("--launcher")).fileName());
+        entry->insert("file", launcher.destination);
         root.insert("launcher", *entry);
+    }
+    if (!items.isEmpty()) {
+        QJsonObject member;
+        if (!ItemsMember(items, &member, &error))
+            return fail(error);
+        root.insert("items", member);
+    }
+    if (a.has("--game")) {
+        if (a.value("--game").isEmpty())
+            return fail(QStringLiteral("--game must name the game (the launcher's sAppName)"));
+        root.insert("game", a.value("--game"));
     }
     const QString path = dir.filePath(name);
     if (!WriteWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented), false, &error) ||
         !SignFile(*key, path, &error))
         return fail(error, kExitFault);
     io.out.write(
-        QStringLiteral("%1: version %2, %3 packages%4, signed\n")
+        QStringLiteral("%1: version %2, %3 packages%4%5, signed\n")
             .arg(path, version)
             .arg(packages.size())
+            .arg(items.isEmpty() ? QString() : QStringLiteral(", %1 items").arg(items.size()))
             .arg(root.contains("launcher") ? QStringLiteral(" and the launcher") : QString())
             .toUtf8());
     return kExitOk;
