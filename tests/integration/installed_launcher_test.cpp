@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -217,12 +219,12 @@ class InstalledLauncher : public ::testing::Test {
 }  // namespace
 
 TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
-    Install();
+    ASSERT_NO_FATAL_FAILURE(Install());
     const QStringList installed = Tree(root_);
     const QByteArray handOver = "hands over to " + QFile::encodeName(Copy());
 
     // First start: the game folder is made under the home and the launcher goes on from there.
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace(handOver + " (copied now)")) << ReadFile(Trace()).toStdString();
     ASSERT_TRUE(WaitForTrace("working folder: " + QFile::encodeName(QFileInfo(Copy()).absolutePath())))
         << ReadFile(Trace()).toStdString();
@@ -237,7 +239,7 @@ TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
 
     // Next start: straight to the copy, nothing copied.
     QFile::remove(Trace());
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace("working folder: ")) << ReadFile(Trace()).toStdString();
     EXPECT_TRUE(ReadFile(Trace()).contains(handOver + "\n")) << ReadFile(Trace()).toStdString();
     EXPECT_EQ(RunningProgram(), Copy());
@@ -256,7 +258,7 @@ TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
         f.write(bytes);
     }
     QFile::remove(Trace());
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace(handOver + " (copied now)")) << ReadFile(Trace()).toStdString();
     ASSERT_TRUE(WaitForTrace("working folder: ")) << ReadFile(Trace()).toStdString();
     Stop();

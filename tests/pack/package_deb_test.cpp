@@ -2,6 +2,7 @@
 // players' package, read back with Debian's own tools (dpkg-deb, lintian, desktop-file-validate,
 // apt-get), which the test skips with a message where the machine lacks them.
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

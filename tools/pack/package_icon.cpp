@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
+
 namespace ostra::pack {
 
 std::optional<QByteArray> PackageIcon(const std::optional<QByteArray>& optionIcon,

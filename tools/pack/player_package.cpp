@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace ostra::pack {
 namespace {
@@ -13,7 +12,7 @@ QString ChangelogDate(qint64 time) {
     static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(time, QTimeZone::UTC);
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(time, Qt::UTC);
     return QStringLiteral("%1, %2 %3 %4 %5 +0000")
         .arg(QLatin1String(days[t.date().dayOfWeek() - 1]))
         .arg(t.date().day(), 2, 10, QLatin1Char('0'))
@@ -84,9 +83,11 @@ QString ControlText(const PlayerPackage& p, qint64 installedKiB) {
     if (!p.homePage.isEmpty())
         text += QStringLiteral("Homepage: ") + p.homePage + u'\n';
     text += QStringLiteral("Description: launcher of the online game ") + p.title + u'\n';
+    // The title on a line of its own: Debian keeps description lines within 80 columns.
     text += QStringLiteral(
-                " The launcher of the online role-playing game %1: it shows the game's servers,\n"
-                " logs the player in and starts the game.\n"
+                " The launcher of the online role-playing game\n"
+                " %1\n"
+                " shows the game's servers, logs the player in and starts the game.\n"
                 " .\n"
                 " Started from the applications menu, it copies itself into the player's game\n"
                 " folder under the home folder, brings the game client there and keeps the\n"
@@ -116,7 +117,7 @@ QString ChangelogText(const PlayerPackage& p) {
 }
 
 QString CopyrightText(const PlayerPackage& p) {
-    const int year = QDateTime::fromSecsSinceEpoch(p.time, QTimeZone::UTC).date().year();
+    const int year = QDateTime::fromSecsSinceEpoch(p.time, Qt::UTC).date().year();
     QString text = QStringLiteral("%1: the launcher of the online game %2\n\n")
                        .arg(p.name, p.title);
     text += QStringLiteral("Copyright (C) %1 %2\n\n").arg(year).arg(p.maintainer);
