@@ -9,6 +9,7 @@
 #include "appendix/exe_appendix.h"
 #include "catalogue/list_service.h"
 #include "core/client_app.h"
+#include "core/installed_start.h"
 #include "core/launcher_startup.h"
 #include "platform/display_modes.h"
 #include "platform/termination.h"
@@ -26,6 +27,12 @@
 using namespace ostra;
 
 int main(int argc, char** argv) {
+    // Installed by a package, the launcher runs from the player's copy in the game folder, which
+    // can update itself; the hand-over comes before any window, lock or setting is made.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    core::HandOverToPlayerCopy(arguments);
+
     ui::PrepareWebEngine();
     QApplication app(argc, argv);
     // One look for the standard controls on every desktop; the skin draws the rest.

@@ -17,6 +17,8 @@ constexpr char kUsage[] =
     "          [--name FILE] DIR\n"
     "                                    (DIR/mod_devo_version.txt with every package's digest, "
     "signed)\n"
+    "  package --deb LAUNCHER [--name PKG] [--version V] [--icon PNG] [--maintainer TEXT] -o DIR\n"
+    "                                    (DIR/PKG_V_amd64.deb: the launcher for players to install)\n"
     "  skin compile TEXT -o BIN                          (skin text form to the binary stream)\n"
     "  skin decompile BIN [--pictures DIR] [-o TEXT]     (binary stream or .dfm to text)\n"
     "  skin check SKIN                                   (what the launcher would skip)\n"
@@ -51,6 +53,8 @@ int RunPack(const QStringList& args, Streams io) {
         return RunSign(rest, io);
     if (command == u"publish")
         return RunPublish(rest, io);
+    if (command == u"package")
+        return RunPackage(rest, io);
     if (command == u"codec")
         return RunCodec(rest, io);
     if (command == u"archive")

@@ -36,6 +36,8 @@ int RunSkin(const QStringList& args, Streams io);
 int RunKeygen(const QStringList& args, Streams io);
 int RunSign(const QStringList& args, Streams io);
 int RunPublish(const QStringList& args, Streams io);
+// A composed launcher as a Debian package for players (package_command.cpp).
+int RunPackage(const QStringList& args, Streams io);
 
 // "skin render" needs the windows, which this library does not link; a program built with them
 // hands the command in here.

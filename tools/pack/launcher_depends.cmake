@@ -1,0 +1,101 @@
+# Works out, when the project is built, which Debian packages the launcher needs at run time: the
+# packages of the libraries it links (dpkg-shlibdeps, with their lowest versions; else dpkg's
+# owner of each library ldd names) and of the files Qt loads at run time that no link shows (the
+# web engine's helper program, the X11 platform plug-in). ostra-pack carries the result, so an
+# operator who packages a launcher needs no Debian tools of their own.
+#   cmake -DPROGRAM=launcher -DOUT=file [-DRUNTIME_FILES=a|b] -P launcher_depends.cmake
+find_program(SHLIBDEPS dpkg-shlibdeps)
+find_program(DPKG_QUERY dpkg-query)
+find_program(LDD ldd)
+
+set(depends "")
+if(SHLIBDEPS)
+  # dpkg-shlibdeps reads the package's architecture from a source package's control file.
+  set(work "${OUT}.work")
+  file(REMOVE_RECURSE "${work}")
+  file(WRITE "${work}/debian/control" "Source: launcher\n\nPackage: launcher\nArchitecture: any\n")
+  execute_process(COMMAND "${SHLIBDEPS}" -O "-e${PROGRAM}"
+    WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  file(REMOVE_RECURSE "${work}")
+  if(rc EQUAL 0 AND out MATCHES "shlibs:Depends=([^\n]*)")
+    set(depends "${CMAKE_MATCH_1}")
+  else()
+    message(WARNING "dpkg-shlibdeps failed on ${PROGRAM}: ${err}")
+  endif()
+endif()
+
+# The package owning FILE (dpkg's name without the architecture), or empty. The database may
+# hold a library under /lib while ldd names it under /usr/lib, or the other way round.
+function(owner_of file result)
+  set(${result} "" PARENT_SCOPE)
+  if(NOT DPKG_QUERY)
+    return()
+  endif()
+  file(REAL_PATH "${file}" real)
+  set(candidates "${file}" "${real}")
+  foreach(p "${file}" "${real}")
+    if(p MATCHES "^/usr(/.*)$")
+      list(APPEND candidates "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND candidates "/usr${p}")
+    endif()
+  endforeach()
+  foreach(candidate IN LISTS candidates)
+    execute_process(COMMAND "${DPKG_QUERY}" -S "${candidate}"
+      OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
+    if(rc EQUAL 0 AND out MATCHES "^([^:, ]+)")
+      set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+set(names "")
+string(REPLACE ", " ";" entries "${depends}")
+foreach(entry IN LISTS entries)
+  string(REGEX MATCH "^[^ ]+" name "${entry}")
+  list(APPEND names "${name}")
+endforeach()
+
+function(add_package package)
+  if(package STREQUAL "" OR package IN_LIST names)
+    return()
+  endif()
+  list(APPEND names "${package}")
+  set(names "${names}" PARENT_SCOPE)
+  if(depends STREQUAL "")
+    set(depends "${package}" PARENT_SCOPE)
+  else()
+    set(depends "${depends}, ${package}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(depends STREQUAL "" AND LDD)
+  execute_process(COMMAND "${LDD}" "${PROGRAM}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  string(REGEX MATCHALL "(=> )?/[^ \n]+ \\(0x" paths "${out}")
+  foreach(p IN LISTS paths)
+    string(REGEX REPLACE "^(=> )?(/[^ ]+) \\(0x$" "\\2" p "${p}")
+    owner_of("${p}" package)
+    add_package("${package}")
+  endforeach()
+endif()
+
+string(REPLACE "|" ";" runtime_files "${RUNTIME_FILES}")
+foreach(f IN LISTS runtime_files)
+  if(EXISTS "${f}")
+    owner_of("${f}" package)
+    add_package("${package}")
+  endif()
+endforeach()
+
+# Written only when it changed, so ostra-pack is not rebuilt for the same list.
+set(old "")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL "${depends}\n")
+  file(WRITE "${OUT}" "${depends}\n")
+endif()
+if(depends STREQUAL "")
+  message(WARNING "No run-time packages found for ${PROGRAM}: ostra-pack will not make packages")
+endif()
