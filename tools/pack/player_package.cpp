@@ -102,6 +102,8 @@ QString DesktopEntryText(const PlayerPackage& p) {
     text += QStringLiteral("Name=") + EntryValue(p.title) + u'\n';
     text += QStringLiteral("Name[zh_CN]=") + EntryValue(p.title) + u'\n';
     text += QStringLiteral("Comment=") + QString::fromUtf8("游戏登陆器") + u'\n';
+    // Found by what players type in a menu's search: its name, or "game".
+    text += QStringLiteral("Keywords=game;") + QString::fromUtf8("游戏;") + u'\n';
     text += QStringLiteral("Exec=") + LauncherInstallPath(p.name) + u'\n';
     if (!p.icons.isEmpty())
         text += QStringLiteral("Icon=") + p.name + u'\n';
