@@ -126,14 +126,16 @@ class InstalledLauncher : public ::testing::Test {
         const QString config = work_.write("config.json", kConfig);
         const QString launcher = work_.file("stars-launcher");
         QByteArray out;
-        ASSERT_EQ(RunQuiet(ProgramPath("ostra-pack"),
-                           {"compose", "--image", image_, "--config", config, "-o", launcher}, &out),
-                  0)
+        ASSERT_EQ(
+            RunQuiet(ProgramPath("ostra-pack"),
+                     {"compose", "--image", image_, "--config", config, "-o", launcher}, &out),
+            0)
             << out.toStdString();
-        ASSERT_EQ(RunQuiet(ProgramPath("ostra-pack"),
-                           {"package", "--deb", launcher, "--version", "1.0", "-o", work_.file("deb")},
-                           &out),
-                  0)
+        ASSERT_EQ(
+            RunQuiet(ProgramPath("ostra-pack"),
+                     {"package", "--deb", launcher, "--version", "1.0", "-o", work_.file("deb")},
+                     &out),
+            0)
             << out.toStdString();
         const QString deb = QString::fromUtf8(out).trimmed().split(u'\n').last();
         ASSERT_EQ(RunQuiet("dpkg-deb", {"-x", deb, root_}, &out), 0) << out.toStdString();
@@ -171,9 +173,9 @@ class InstalledLauncher : public ::testing::Test {
         const QString command = MenuCommand();
         ASSERT_FALSE(command.isEmpty());
         if (::geteuid() == 0)
-            running_->start("setpriv", {"--reuid=" + QString::number(uid_),
-                                        "--regid=" + QString::number(gid_), "--clear-groups",
-                                        "--", command});
+            running_->start("setpriv",
+                            {"--reuid=" + QString::number(uid_), "--regid=" + QString::number(gid_),
+                             "--clear-groups", "--", command});
         else
             running_->start(command, {});
         ASSERT_TRUE(running_->waitForStarted(10000));
@@ -226,7 +228,8 @@ TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
     // First start: the game folder is made under the home and the launcher goes on from there.
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace(handOver + " (copied now)")) << ReadFile(Trace()).toStdString();
-    ASSERT_TRUE(WaitForTrace("working folder: " + QFile::encodeName(QFileInfo(Copy()).absolutePath())))
+    ASSERT_TRUE(
+        WaitForTrace("working folder: " + QFile::encodeName(QFileInfo(Copy()).absolutePath())))
         << ReadFile(Trace()).toStdString();
     EXPECT_EQ(RunningProgram(), Copy());
     Stop();

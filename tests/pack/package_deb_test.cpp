@@ -95,10 +95,9 @@ class PlayerDeb : public ::testing::Test {
             {"compose", "--image", StrippedImage(), "--config", config, "-o", launcher_});
         ASSERT_EQ(compose.code, 0) << compose.err.toStdString();
         const QString icon = dir_->write("icon.png", Png(300, 200));
-        const test::PackRun r =
-            test::RunPackCommand({"package", "--deb", launcher_, "--version", "2.1", "--icon", icon,
-                                  "--maintainer", "星辰运营 <support@stars.example.com>", "-o",
-                                  dir_->file("out")});
+        const test::PackRun r = test::RunPackCommand(
+            {"package", "--deb", launcher_, "--version", "2.1", "--icon", icon, "--maintainer",
+             "星辰运营 <support@stars.example.com>", "-o", dir_->file("out")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         deb_ = QString::fromUtf8(r.out).trimmed();
         root_ = dir_->file("root");
@@ -128,8 +127,12 @@ TEST(PlayerPackageNames, NamesVersionsAndMaintainers) {
     const struct {
         const char* text;
         const char* name;
-    } names[] = {{"StarGame", "stargame"},   {"Star Game_2", "stargame2"}, {"--x1", "x1"},
-                 {"星辰", ""},               {"a", ""},                    {"My.Game+HD", "my.game+hd"}};
+    } names[] = {{"StarGame", "stargame"},
+                 {"Star Game_2", "stargame2"},
+                 {"--x1", "x1"},
+                 {"星辰", ""},
+                 {"a", ""},
+                 {"My.Game+HD", "my.game+hd"}};
     for (const auto& n : names)
         EXPECT_EQ(DebianPackageName(QString::fromUtf8(n.text)), n.name) << n.text;
     for (const char* good : {"1.0", "2.1-3", "1.0.0.10", "1.2~beta1"})
@@ -148,7 +151,7 @@ TEST(PlayerPackageNames, ChangelogIsCompressedAtBestWithoutATime) {
     ASSERT_GE(gz.size(), 10);
     EXPECT_EQ(gz.left(3), QByteArray("\x1f\x8b\x08"));
     EXPECT_EQ(gz.mid(4, 4), QByteArray(4, '\0'));  // no modification time
-    EXPECT_EQ(gz.at(8), 2);                         // "maximum compression"
+    EXPECT_EQ(gz.at(8), 2);                        // "maximum compression"
 }
 
 TEST_F(PlayerDeb, ControlFieldsAndDepends) {
@@ -160,9 +163,9 @@ TEST_F(PlayerDeb, ControlFieldsAndDepends) {
     EXPECT_EQ(Field("Homepage"), "https://stars.example.com/");
     EXPECT_TRUE(Field("Description").contains(QString::fromUtf8("星辰传说")));
     const QString depends = Field("Depends");
-    for (const char* package : {"libc6", "libqt6webenginecore6", "libqt6webenginewidgets6",
-                                "libqt6widgets6", "libssl3", "libarchive13",
-                                "libqt6webenginecore6-bin"})
+    for (const char* package :
+         {"libc6", "libqt6webenginecore6", "libqt6webenginewidgets6", "libqt6widgets6", "libssl3",
+          "libarchive13", "libqt6webenginecore6-bin"})
         EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(package))
                         .match(depends)
                         .hasMatch())
@@ -190,7 +193,8 @@ TEST_F(PlayerDeb, FilesAndModes) {
                                        QRegularExpression::MultilineOption)
                         .match(listing)
                         .hasMatch())
-            << e.path << " in\n" << listing.toStdString();
+            << e.path << " in\n"
+            << listing.toStdString();
     EXPECT_FALSE(listing.contains("/opt"));
     // The launcher goes in as composed; the icon was made square at the theme's sizes.
     EXPECT_EQ(ReadFile(root_ + "/usr/lib/stargame/stargame"), ReadFile(launcher_));
@@ -214,7 +218,7 @@ TEST_F(PlayerDeb, MenuEntryIsValid) {
 
 TEST_F(PlayerDeb, LintianReportsNoError) {
     NEED_TOOL("lintian");
-    const Tool l = Run("lintian", {"--fail-on", "error", "--no-tag-display-limit", deb_}, 300000);
+    const Tool l = Run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb_}, 300000);
     EXPECT_EQ(l.code, 0) << l.output.toStdString();
     EXPECT_FALSE(l.output.contains("E: ")) << l.output.toStdString();
 }
@@ -222,7 +226,8 @@ TEST_F(PlayerDeb, LintianReportsNoError) {
 TEST_F(PlayerDeb, AptResolvesItsDependencies) {
     NEED_TOOL("apt-get");
     const Tool apt = Run("apt-get", {"install", "--simulate", "-q", deb_}, 120000);
-    if (apt.output.contains("Unable to locate package") || apt.output.contains("has no installation candidate"))
+    if (apt.output.contains("Unable to locate package") ||
+        apt.output.contains("has no installation candidate"))
         GTEST_SKIP() << "apt's package lists do not know Debian 12's packages here:\n"
                      << apt.output.toStdString();
     EXPECT_EQ(apt.code, 0) << apt.output.toStdString();
@@ -235,8 +240,8 @@ TEST(PlayerPackageRefusals, WhatIsRefusedAndWhy) {
     TempDir dir;
     const QString config = dir.write("config.json", kConfig);
     const QString launcher = dir.file("launcher");
-    ASSERT_EQ(test::RunPackCommand({"compose", "--image", StrippedImage(), "--config", config,
-                                    "-o", launcher})
+    ASSERT_EQ(test::RunPackCommand(
+                  {"compose", "--image", StrippedImage(), "--config", config, "-o", launcher})
                   .code,
               0);
     const QString notPng = dir.write("icon.png", "GIF89a");
@@ -264,6 +269,7 @@ TEST(PlayerPackageRefusals, WhatIsRefusedAndWhy) {
     // host.
     const test::PackRun r = test::RunPackCommand({"package", "--deb", launcher, "-o", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(QRegularExpression("/stargame_[0-9.]+_amd64\\.deb$").match(r.out.trimmed()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("/stargame_[0-9.]+_amd64\\.deb$").match(r.out.trimmed()).hasMatch())
         << r.out.toStdString();
 }
