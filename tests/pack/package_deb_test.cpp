@@ -39,7 +39,7 @@ struct Tool {
     QByteArray output;  // standard output and error together
 };
 
-Tool Run(const QString& program, const QStringList& args, int timeoutMs = 120000) {
+Tool Exec(const QString& program, const QStringList& args, int timeoutMs = 120000) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
@@ -101,7 +101,7 @@ class PlayerDeb : public ::testing::Test {
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         deb_ = QString::fromUtf8(r.out).trimmed();
         root_ = dir_->file("root");
-        ASSERT_EQ(Run("dpkg-deb", {"-x", deb_, root_}).code, 0);
+        ASSERT_EQ(Exec("dpkg-deb", {"-x", deb_, root_}).code, 0);
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -114,7 +114,7 @@ class PlayerDeb : public ::testing::Test {
         ASSERT_FALSE(deb_.isEmpty());
     }
     static QString Field(const char* name) {
-        return QString::fromUtf8(Run("dpkg-deb", {"-f", deb_, name}).output).trimmed();
+        return QString::fromUtf8(Exec("dpkg-deb", {"-f", deb_, name}).output).trimmed();
     }
 
     static inline TempDir* dir_ = nullptr;
@@ -173,7 +173,7 @@ TEST_F(PlayerDeb, ControlFieldsAndDepends) {
 }
 
 TEST_F(PlayerDeb, FilesAndModes) {
-    const QString listing = QString::fromUtf8(Run("dpkg-deb", {"-c", deb_}).output);
+    const QString listing = QString::fromUtf8(Exec("dpkg-deb", {"-c", deb_}).output);
     const struct {
         const char* mode;
         const char* path;
@@ -207,7 +207,7 @@ TEST_F(PlayerDeb, FilesAndModes) {
 TEST_F(PlayerDeb, MenuEntryIsValid) {
     NEED_TOOL("desktop-file-validate");
     const QString entry = root_ + "/usr/share/applications/stargame.desktop";
-    const Tool v = Run("desktop-file-validate", {entry});
+    const Tool v = Exec("desktop-file-validate", {entry});
     EXPECT_EQ(v.code, 0) << v.output.toStdString();
     EXPECT_TRUE(v.output.trimmed().isEmpty()) << v.output.toStdString();
     const QString text = QString::fromUtf8(ReadFile(entry));
@@ -218,14 +218,14 @@ TEST_F(PlayerDeb, MenuEntryIsValid) {
 
 TEST_F(PlayerDeb, LintianReportsNoError) {
     NEED_TOOL("lintian");
-    const Tool l = Run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb_}, 300000);
+    const Tool l = Exec("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb_}, 300000);
     EXPECT_EQ(l.code, 0) << l.output.toStdString();
     EXPECT_FALSE(l.output.contains("E: ")) << l.output.toStdString();
 }
 
 TEST_F(PlayerDeb, AptResolvesItsDependencies) {
     NEED_TOOL("apt-get");
-    const Tool apt = Run("apt-get", {"install", "--simulate", "-q", deb_}, 120000);
+    const Tool apt = Exec("apt-get", {"install", "--simulate", "-q", deb_}, 120000);
     if (apt.output.contains("Unable to locate package") ||
         apt.output.contains("has no installation candidate"))
         GTEST_SKIP() << "apt's package lists do not know Debian 12's packages here:\n"
