@@ -237,24 +237,26 @@ TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
     EXPECT_TRUE(copy.isExecutable());
     EXPECT_EQ(copy.ownerId(), ::geteuid() == 0 ? uid_ : ::geteuid());
     EXPECT_EQ(ReadFile(Copy()), ReadFile(MenuCommand()));
-    EXPECT_TRUE(ReadFile(home_ + "/.config/ostra/registry.ini")
-                    .contains("Path12=" + QFile::encodeName(QFileInfo(Copy()).absolutePath())));
+    EXPECT_TRUE(
+        ReadFile(home_ + "/.config/ostra/registry.ini")
+            .contains(QByteArray("Path12=" + QFile::encodeName(QFileInfo(Copy()).absolutePath()))));
 
     // Next start: straight to the copy, nothing copied.
     QFile::remove(Trace());
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace("working folder: ")) << ReadFile(Trace()).toStdString();
-    EXPECT_TRUE(ReadFile(Trace()).contains(handOver + "\n")) << ReadFile(Trace()).toStdString();
+    EXPECT_TRUE(ReadFile(Trace()).contains(QByteArray(handOver + "\n")))
+        << ReadFile(Trace()).toStdString();
     EXPECT_EQ(RunningProgram(), Copy());
     Stop();
 
     // The player's copy made older than the package's launcher (its version note says 0.9.0.0):
     // the next start puts the package's launcher in its place.
     QByteArray bytes = ReadFile(Copy());
-    const QByteArray note = QByteArray("游戏登陆器") + '\0' + "1.0.0.0";
+    const QByteArray note = QByteArray(QByteArray("游戏登陆器") + '\0' + "1.0.0.0");
     const qsizetype at = bytes.indexOf(note);
     ASSERT_GE(at, 0) << "no version note 1.0.0.0 in the launcher";
-    bytes.replace(at, note.size(), QByteArray("游戏登陆器") + '\0' + "0.9.0.0");
+    bytes.replace(at, note.size(), QByteArray(QByteArray("游戏登陆器") + '\0' + "0.9.0.0"));
     {
         QFile f(Copy());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
