@@ -17,7 +17,8 @@ if(maintainer_name STREQUAL "")
 endif()
 if(maintainer_mail STREQUAL "")
   cmake_host_system_information(RESULT host QUERY FQDN)
-  set(maintainer_mail "$ENV{USER}@${host}")
+  execute_process(COMMAND id -un OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(maintainer_mail "${user}@${host}")
 endif()
 set(OSTRA_PACKAGE_MAINTAINER "${maintainer_name} <${maintainer_mail}>" CACHE STRING
   "Maintainer field of the project's Debian package")
@@ -37,9 +38,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # serve files through nginx.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6webenginecore6-bin, nginx-light | nginx")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "game launcher tools for operators: compose, sign, package")
+# The summary above is the first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "game launcher tools for operators: compose, sign, package
-ostra-pack composes a game launcher for players from the program image
+  "ostra-pack composes a game launcher for players from the program image
 (/usr/lib/ostra/ostra-launcher), a configuration and a skin; signs updates;
 and makes the Debian package players install (ostra-pack package --deb).
 ostra-devserver runs reference list, account, game and file services for

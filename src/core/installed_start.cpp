@@ -29,12 +29,13 @@ void HandOverToPlayerCopy(const QStringList& arguments) {
     in.dataHome = launch::PlayerDataHome();
     const launch::PlayerCopy copy = launch::PreparePlayerCopy(in, launch::RegistryStore());
     if (copy.path.isEmpty()) {
-        platform::Trace(QStringLiteral("installed launcher %1 runs in place: %2").arg(self, copy.reason));
+        platform::Trace(
+            QStringLiteral("installed launcher %1 runs in place: %2").arg(self, copy.reason));
         return;
     }
-    platform::Trace(QStringLiteral("installed launcher %1 hands over to %2%3")
-                        .arg(self, copy.path,
-                             copy.copied ? QStringLiteral(" (copied now)") : QString()));
+    platform::Trace(
+        QStringLiteral("installed launcher %1 hands over to %2%3")
+            .arg(self, copy.path, copy.copied ? QStringLiteral(" (copied now)") : QString()));
     qputenv(kHandedOverVariable, "1");
     const int error = platform::ReplaceProcess(copy.path, arguments);
     qunsetenv(kHandedOverVariable);

@@ -90,8 +90,8 @@ QString PlayerDataHome() {
 PlayerCopy PreparePlayerCopy(const PlayerCopyInputs& in, const RegistryStore& registry) {
     PlayerCopy result;
     if (!UsableCopyName(in.appName)) {
-        result.reason = QStringLiteral("no usable launcher copy name (sAppName \"%1\")")
-                            .arg(in.appName);
+        result.reason =
+            QStringLiteral("no usable launcher copy name (sAppName \"%1\")").arg(in.appName);
         return result;
     }
     const QString installedVersion = platform::FileVersion(in.executablePath);
@@ -122,7 +122,8 @@ PlayerCopy PreparePlayerCopy(const PlayerCopyInputs& in, const RegistryStore& re
         if (!QFileInfo(target).isFile() || !KeepCopy(installedVersion, target)) {
             QString why;
             if (!CopyLauncher(in.executablePath, target, &why)) {
-                result.reason = QStringLiteral("cannot copy the launcher to %1: %2").arg(target, why);
+                result.reason =
+                    QStringLiteral("cannot copy the launcher to %1: %2").arg(target, why);
                 continue;
             }
             copied = true;

@@ -126,14 +126,16 @@ class InstalledLauncher : public ::testing::Test {
         const QString config = work_.write("config.json", kConfig);
         const QString launcher = work_.file("stars-launcher");
         QByteArray out;
-        ASSERT_EQ(RunQuiet(ProgramPath("ostra-pack"),
-                           {"compose", "--image", image_, "--config", config, "-o", launcher}, &out),
-                  0)
+        ASSERT_EQ(
+            RunQuiet(ProgramPath("ostra-pack"),
+                     {"compose", "--image", image_, "--config", config, "-o", launcher}, &out),
+            0)
             << out.toStdString();
-        ASSERT_EQ(RunQuiet(ProgramPath("ostra-pack"),
-                           {"package", "--deb", launcher, "--version", "1.0", "-o", work_.file("deb")},
-                           &out),
-                  0)
+        ASSERT_EQ(
+            RunQuiet(ProgramPath("ostra-pack"),
+                     {"package", "--deb", launcher, "--version", "1.0", "-o", work_.file("deb")},
+                     &out),
+            0)
             << out.toStdString();
         const QString deb = QString::fromUtf8(out).trimmed().split(u'\n').last();
         ASSERT_EQ(RunQuiet("dpkg-deb", {"-x", deb, root_}, &out), 0) << out.toStdString();
@@ -171,9 +173,9 @@ class InstalledLauncher : public ::testing::Test {
         const QString command = MenuCommand();
         ASSERT_FALSE(command.isEmpty());
         if (::geteuid() == 0)
-            running_->start("setpriv", {"--reuid=" + QString::number(uid_),
-                                        "--regid=" + QString::number(gid_), "--clear-groups",
-                                        "--", command});
+            running_->start("setpriv",
+                            {"--reuid=" + QString::number(uid_), "--regid=" + QString::number(gid_),
+                             "--clear-groups", "--", command});
         else
             running_->start(command, {});
         ASSERT_TRUE(running_->waitForStarted(10000));
@@ -226,7 +228,8 @@ TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
     // First start: the game folder is made under the home and the launcher goes on from there.
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace(handOver + " (copied now)")) << ReadFile(Trace()).toStdString();
-    ASSERT_TRUE(WaitForTrace("working folder: " + QFile::encodeName(QFileInfo(Copy()).absolutePath())))
+    ASSERT_TRUE(
+        WaitForTrace("working folder: " + QFile::encodeName(QFileInfo(Copy()).absolutePath())))
         << ReadFile(Trace()).toStdString();
     EXPECT_EQ(RunningProgram(), Copy());
     Stop();
@@ -234,24 +237,26 @@ TEST_F(InstalledLauncher, RunsFromThePlayersCopyAndRenewsItFromANewerPackage) {
     EXPECT_TRUE(copy.isExecutable());
     EXPECT_EQ(copy.ownerId(), ::geteuid() == 0 ? uid_ : ::geteuid());
     EXPECT_EQ(ReadFile(Copy()), ReadFile(MenuCommand()));
-    EXPECT_TRUE(ReadFile(home_ + "/.config/ostra/registry.ini")
-                    .contains("Path12=" + QFile::encodeName(QFileInfo(Copy()).absolutePath())));
+    EXPECT_TRUE(
+        ReadFile(home_ + "/.config/ostra/registry.ini")
+            .contains(QByteArray("Path12=" + QFile::encodeName(QFileInfo(Copy()).absolutePath()))));
 
     // Next start: straight to the copy, nothing copied.
     QFile::remove(Trace());
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForTrace("working folder: ")) << ReadFile(Trace()).toStdString();
-    EXPECT_TRUE(ReadFile(Trace()).contains(handOver + "\n")) << ReadFile(Trace()).toStdString();
+    EXPECT_TRUE(ReadFile(Trace()).contains(QByteArray(handOver + "\n")))
+        << ReadFile(Trace()).toStdString();
     EXPECT_EQ(RunningProgram(), Copy());
     Stop();
 
     // The player's copy made older than the package's launcher (its version note says 0.9.0.0):
     // the next start puts the package's launcher in its place.
     QByteArray bytes = ReadFile(Copy());
-    const QByteArray note = QByteArray("游戏登陆器") + '\0' + "1.0.0.0";
+    const QByteArray note = QByteArray(QByteArray("游戏登陆器") + '\0' + "1.0.0.0");
     const qsizetype at = bytes.indexOf(note);
     ASSERT_GE(at, 0) << "no version note 1.0.0.0 in the launcher";
-    bytes.replace(at, note.size(), QByteArray("游戏登陆器") + '\0' + "0.9.0.0");
+    bytes.replace(at, note.size(), QByteArray(QByteArray("游戏登陆器") + '\0' + "0.9.0.0"));
     {
         QFile f(Copy());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

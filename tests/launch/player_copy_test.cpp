@@ -82,9 +82,9 @@ TEST(PlayerCopy, ACopyIsRenewedOnlyWhenForeignOrOlder) {
     };
     for (const auto& c : cases) {
         Installed m;
-        const QString existing = m.dir.write(
-            QDir(m.dir.path()).relativeFilePath(m.DefaultFolder() + "MyGame.exe"),
-            Program(QString::fromUtf8(c.description), c.version, "PLAYER"));
+        const QString existing =
+            m.dir.write(QDir(m.dir.path()).relativeFilePath(m.DefaultFolder() + "MyGame.exe"),
+                        Program(QString::fromUtf8(c.description), c.version, "PLAYER"));
         const PlayerCopy copy = PreparePlayerCopy(m.in, m.registry);
         SCOPED_TRACE(c.version);
         EXPECT_EQ(copy.path, existing);

@@ -39,7 +39,7 @@ struct Tool {
     QByteArray output;  // standard output and error together
 };
 
-Tool Run(const QString& program, const QStringList& args, int timeoutMs = 120000) {
+Tool Exec(const QString& program, const QStringList& args, int timeoutMs = 120000) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
@@ -95,14 +95,13 @@ class PlayerDeb : public ::testing::Test {
             {"compose", "--image", StrippedImage(), "--config", config, "-o", launcher_});
         ASSERT_EQ(compose.code, 0) << compose.err.toStdString();
         const QString icon = dir_->write("icon.png", Png(300, 200));
-        const test::PackRun r =
-            test::RunPackCommand({"package", "--deb", launcher_, "--version", "2.1", "--icon", icon,
-                                  "--maintainer", "星辰运营 <support@stars.example.com>", "-o",
-                                  dir_->file("out")});
+        const test::PackRun r = test::RunPackCommand(
+            {"package", "--deb", launcher_, "--version", "2.1", "--icon", icon, "--maintainer",
+             "星辰运营 <support@stars.example.com>", "-o", dir_->file("out")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         deb_ = QString::fromUtf8(r.out).trimmed();
         root_ = dir_->file("root");
-        ASSERT_EQ(Run("dpkg-deb", {"-x", deb_, root_}).code, 0);
+        ASSERT_EQ(Exec("dpkg-deb", {"-x", deb_, root_}).code, 0);
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -115,7 +114,7 @@ class PlayerDeb : public ::testing::Test {
         ASSERT_FALSE(deb_.isEmpty());
     }
     static QString Field(const char* name) {
-        return QString::fromUtf8(Run("dpkg-deb", {"-f", deb_, name}).output).trimmed();
+        return QString::fromUtf8(Exec("dpkg-deb", {"-f", deb_, name}).output).trimmed();
     }
 
     static inline TempDir* dir_ = nullptr;
@@ -128,8 +127,12 @@ TEST(PlayerPackageNames, NamesVersionsAndMaintainers) {
     const struct {
         const char* text;
         const char* name;
-    } names[] = {{"StarGame", "stargame"},   {"Star Game_2", "stargame2"}, {"--x1", "x1"},
-                 {"星辰", ""},               {"a", ""},                    {"My.Game+HD", "my.game+hd"}};
+    } names[] = {{"StarGame", "stargame"},
+                 {"Star Game_2", "stargame2"},
+                 {"--x1", "x1"},
+                 {"星辰", ""},
+                 {"a", ""},
+                 {"My.Game+HD", "my.game+hd"}};
     for (const auto& n : names)
         EXPECT_EQ(DebianPackageName(QString::fromUtf8(n.text)), n.name) << n.text;
     for (const char* good : {"1.0", "2.1-3", "1.0.0.10", "1.2~beta1"})
@@ -148,7 +151,7 @@ TEST(PlayerPackageNames, ChangelogIsCompressedAtBestWithoutATime) {
     ASSERT_GE(gz.size(), 10);
     EXPECT_EQ(gz.left(3), QByteArray("\x1f\x8b\x08"));
     EXPECT_EQ(gz.mid(4, 4), QByteArray(4, '\0'));  // no modification time
-    EXPECT_EQ(gz.at(8), 2);                         // "maximum compression"
+    EXPECT_EQ(gz.at(8), 2);                        // "maximum compression"
 }
 
 TEST_F(PlayerDeb, ControlFieldsAndDepends) {
@@ -160,9 +163,9 @@ TEST_F(PlayerDeb, ControlFieldsAndDepends) {
     EXPECT_EQ(Field("Homepage"), "https://stars.example.com/");
     EXPECT_TRUE(Field("Description").contains(QString::fromUtf8("星辰传说")));
     const QString depends = Field("Depends");
-    for (const char* package : {"libc6", "libqt6webenginecore6", "libqt6webenginewidgets6",
-                                "libqt6widgets6", "libssl3", "libarchive13",
-                                "libqt6webenginecore6-bin"})
+    for (const char* package :
+         {"libc6", "libqt6webenginecore6", "libqt6webenginewidgets6", "libqt6widgets6", "libssl3",
+          "libarchive13", "libqt6webenginecore6-bin"})
         EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(package))
                         .match(depends)
                         .hasMatch())
@@ -170,7 +173,7 @@ TEST_F(PlayerDeb, ControlFieldsAndDepends) {
 }
 
 TEST_F(PlayerDeb, FilesAndModes) {
-    const QString listing = QString::fromUtf8(Run("dpkg-deb", {"-c", deb_}).output);
+    const QString listing = QString::fromUtf8(Exec("dpkg-deb", {"-c", deb_}).output);
     const struct {
         const char* mode;
         const char* path;
@@ -190,7 +193,8 @@ TEST_F(PlayerDeb, FilesAndModes) {
                                        QRegularExpression::MultilineOption)
                         .match(listing)
                         .hasMatch())
-            << e.path << " in\n" << listing.toStdString();
+            << e.path << " in\n"
+            << listing.toStdString();
     EXPECT_FALSE(listing.contains("/opt"));
     // The launcher goes in as composed; the icon was made square at the theme's sizes.
     EXPECT_EQ(ReadFile(root_ + "/usr/lib/stargame/stargame"), ReadFile(launcher_));
@@ -203,7 +207,7 @@ TEST_F(PlayerDeb, FilesAndModes) {
 TEST_F(PlayerDeb, MenuEntryIsValid) {
     NEED_TOOL("desktop-file-validate");
     const QString entry = root_ + "/usr/share/applications/stargame.desktop";
-    const Tool v = Run("desktop-file-validate", {entry});
+    const Tool v = Exec("desktop-file-validate", {entry});
     EXPECT_EQ(v.code, 0) << v.output.toStdString();
     EXPECT_TRUE(v.output.trimmed().isEmpty()) << v.output.toStdString();
     const QString text = QString::fromUtf8(ReadFile(entry));
@@ -214,15 +218,16 @@ TEST_F(PlayerDeb, MenuEntryIsValid) {
 
 TEST_F(PlayerDeb, LintianReportsNoError) {
     NEED_TOOL("lintian");
-    const Tool l = Run("lintian", {"--fail-on", "error", "--no-tag-display-limit", deb_}, 300000);
+    const Tool l = Exec("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb_}, 300000);
     EXPECT_EQ(l.code, 0) << l.output.toStdString();
     EXPECT_FALSE(l.output.contains("E: ")) << l.output.toStdString();
 }
 
 TEST_F(PlayerDeb, AptResolvesItsDependencies) {
     NEED_TOOL("apt-get");
-    const Tool apt = Run("apt-get", {"install", "--simulate", "-q", deb_}, 120000);
-    if (apt.output.contains("Unable to locate package") || apt.output.contains("has no installation candidate"))
+    const Tool apt = Exec("apt-get", {"install", "--simulate", "-q", deb_}, 120000);
+    if (apt.output.contains("Unable to locate package") ||
+        apt.output.contains("has no installation candidate"))
         GTEST_SKIP() << "apt's package lists do not know Debian 12's packages here:\n"
                      << apt.output.toStdString();
     EXPECT_EQ(apt.code, 0) << apt.output.toStdString();
@@ -235,8 +240,8 @@ TEST(PlayerPackageRefusals, WhatIsRefusedAndWhy) {
     TempDir dir;
     const QString config = dir.write("config.json", kConfig);
     const QString launcher = dir.file("launcher");
-    ASSERT_EQ(test::RunPackCommand({"compose", "--image", StrippedImage(), "--config", config,
-                                    "-o", launcher})
+    ASSERT_EQ(test::RunPackCommand(
+                  {"compose", "--image", StrippedImage(), "--config", config, "-o", launcher})
                   .code,
               0);
     const QString notPng = dir.write("icon.png", "GIF89a");
@@ -264,6 +269,7 @@ TEST(PlayerPackageRefusals, WhatIsRefusedAndWhy) {
     // host.
     const test::PackRun r = test::RunPackCommand({"package", "--deb", launcher, "-o", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(QRegularExpression("/stargame_[0-9.]+_amd64\\.deb$").match(r.out.trimmed()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("/stargame_[0-9.]+_amd64\\.deb$").match(r.out.trimmed()).hasMatch())
         << r.out.toStdString();
 }

@@ -44,10 +44,12 @@ bool WriteEntry(archive* a, const QString& path, bool folder, const QByteArray& 
 
 // An ar member header: name, time, owner, group, mode (octal), size, and the two-byte end mark.
 QByteArray ArMember(const QByteArray& name, const QByteArray& bytes, qint64 mtime) {
-    auto field = [](const QByteArray& text, int width) { return text.leftJustified(width, ' ', true); };
+    auto field = [](const QByteArray& text, int width) {
+        return text.leftJustified(width, ' ', true);
+    };
     QByteArray out = field(name, 16) + field(QByteArray::number(mtime), 12) + field("0", 6) +
-                     field("0", 6) + field("100644", 8) + field(QByteArray::number(bytes.size()), 10) +
-                     "`\n";
+                     field("0", 6) + field("100644", 8) +
+                     field(QByteArray::number(bytes.size()), 10) + "`\n";
     out += bytes;
     if (bytes.size() % 2 != 0)
         out += '\n';

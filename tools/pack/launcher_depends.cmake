@@ -4,6 +4,7 @@
 # web engine's helper program, the X11 platform plug-in). ostra-pack carries the result, so an
 # operator who packages a launcher needs no Debian tools of their own.
 #   cmake -DPROGRAM=launcher -DOUT=file [-DRUNTIME_FILES=a|b] -P launcher_depends.cmake
+cmake_minimum_required(VERSION 3.25)
 find_program(SHLIBDEPS dpkg-shlibdeps)
 find_program(DPKG_QUERY dpkg-query)
 find_program(LDD ldd)

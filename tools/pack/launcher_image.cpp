@@ -21,7 +21,8 @@ bool Read(const QByteArray& bytes, quint64 at, T* value) {
 LauncherImageFacts InspectLauncherImage(const QByteArray& file) {
     LauncherImageFacts facts;
     // ELF magic, 64-bit class, little-endian data.
-    if (!file.startsWith("\x7f" "ELF\x02\x01"))
+    if (!file.startsWith("\x7f"
+                         "ELF\x02\x01"))
         return facts;
     quint16 machine = 0, entrySize = 0, count = 0;
     quint64 table = 0;

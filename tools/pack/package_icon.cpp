@@ -37,17 +37,18 @@ QMap<int, QByteArray> ThemeIcons(const QByteArray& png, QString* error) {
     }
     const int side = std::max(image.width(), image.height());
     // Pixels beyond the picture come out as 0, transparent in a picture with alpha.
-    const QImage square = image.convertToFormat(QImage::Format_ARGB32).copy(
-        -(side - image.width()) / 2, -(side - image.height()) / 2, side, side);
+    const QImage square =
+        image.convertToFormat(QImage::Format_ARGB32)
+            .copy(-(side - image.width()) / 2, -(side - image.height()) / 2, side, side);
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         if (size > std::max(side, 48))
             break;
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        const QImage scaled =
-            size == side ? square
-                         : square.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = size == side ? square
+                                           : square.scaled(size, size, Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation);
         scaled.save(&buffer, "PNG");
         icons.insert(size, bytes);
     }

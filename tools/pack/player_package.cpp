@@ -102,6 +102,8 @@ QString DesktopEntryText(const PlayerPackage& p) {
     text += QStringLiteral("Name=") + EntryValue(p.title) + u'\n';
     text += QStringLiteral("Name[zh_CN]=") + EntryValue(p.title) + u'\n';
     text += QStringLiteral("Comment=") + QString::fromUtf8("游戏登陆器") + u'\n';
+    // Found by what players type in a menu's search: its name, or "game".
+    text += QStringLiteral("Keywords=game;") + QString::fromUtf8("游戏;") + u'\n';
     text += QStringLiteral("Exec=") + LauncherInstallPath(p.name) + u'\n';
     if (!p.icons.isEmpty())
         text += QStringLiteral("Icon=") + p.name + u'\n';
@@ -110,16 +112,17 @@ QString DesktopEntryText(const PlayerPackage& p) {
 }
 
 QString ChangelogText(const PlayerPackage& p) {
-    return QStringLiteral("%1 (%2) unstable; urgency=medium\n\n"
-                          "  * The launcher of %3, packaged for players.\n\n"
-                          " -- %4  %5\n")
+    return QStringLiteral(
+               "%1 (%2) unstable; urgency=medium\n\n"
+               "  * The launcher of %3, packaged for players.\n\n"
+               " -- %4  %5\n")
         .arg(p.name, p.version, p.title, p.maintainer, ChangelogDate(p.time));
 }
 
 QString CopyrightText(const PlayerPackage& p) {
     const int year = QDateTime::fromSecsSinceEpoch(p.time, Qt::UTC).date().year();
-    QString text = QStringLiteral("%1: the launcher of the online game %2\n\n")
-                       .arg(p.name, p.title);
+    QString text =
+        QStringLiteral("%1: the launcher of the online game %2\n\n").arg(p.name, p.title);
     text += QStringLiteral("Copyright (C) %1 %2\n\n").arg(year).arg(p.maintainer);
     text += QStringLiteral(
         "The launcher, its settings and pictures are distributed by the game's operator,\n"
@@ -133,9 +136,9 @@ QString CopyrightText(const PlayerPackage& p) {
 QList<DebMember> DataMembers(const PlayerPackage& p) {
     QList<DebMember> members;
     members << DebMember{LauncherInstallPath(p.name).mid(1), p.launcher, 0755};
-    members << DebMember{QStringLiteral("usr/share/applications/") + p.name +
-                             QStringLiteral(".desktop"),
-                         DesktopEntryText(p).toUtf8(), 0644};
+    members << DebMember{
+        QStringLiteral("usr/share/applications/") + p.name + QStringLiteral(".desktop"),
+        DesktopEntryText(p).toUtf8(), 0644};
     for (auto it = p.icons.begin(); it != p.icons.end(); ++it)
         members << DebMember{QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/").arg(it.key()) +
                                  p.name + QStringLiteral(".png"),
@@ -143,7 +146,7 @@ QList<DebMember> DataMembers(const PlayerPackage& p) {
     // A version with a revision is a packaging of an upstream release: its changelog is the
     // package's own ("changelog.Debian.gz"); without one the package is native.
     const QString changelog = p.version.contains(u'-') ? QStringLiteral("changelog.Debian.gz")
-                                                      : QStringLiteral("changelog.gz");
+                                                       : QStringLiteral("changelog.gz");
     members << DebMember{DocFolder(p) + changelog, GzipBest(ChangelogText(p).toUtf8()), 0644};
     members << DebMember{DocFolder(p) + QStringLiteral("copyright"), CopyrightText(p).toUtf8(),
                          0644};
