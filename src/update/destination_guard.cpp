@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -123,7 +124,9 @@ bool NameLooksRunnable(const QString& name) {
     for (const char* suffix : kSuffixes)
         if (base.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
-    return base.contains(QStringLiteral(".so."), Qt::CaseInsensitive);
+    // Versioned libraries: libz.so.1, libz.so.1.2.13.
+    static const QRegularExpression versionedLibrary(QStringLiteral("\\.so(\\.[0-9]+)+$"));
+    return versionedLibrary.match(base).hasMatch();
 }
 
 bool FileLooksRunnable(const QString& path) {
