@@ -131,7 +131,8 @@ bool NameLooksRunnable(const QString& name) {
 
 bool FileLooksRunnable(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0111))
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & 0111))
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
