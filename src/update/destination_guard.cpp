@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -123,12 +124,15 @@ bool NameLooksRunnable(const QString& name) {
     for (const char* suffix : kSuffixes)
         if (base.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
-    return base.contains(QStringLiteral(".so."), Qt::CaseInsensitive);
+    // Versioned libraries: libz.so.1, libz.so.1.2.13.
+    static const QRegularExpression versionedLibrary(QStringLiteral("\\.so(\\.[0-9]+)+$"));
+    return versionedLibrary.match(base).hasMatch();
 }
 
 bool FileLooksRunnable(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0111))
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & 0111))
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

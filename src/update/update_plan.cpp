@@ -325,7 +325,8 @@ QString TUpdatePlan::ItemPlaceRefusal(TUpdateItem& item, const QString& key,
                             .arg(item.FUrl, key));
         return QStringLiteral("%1 由登录器自己维护，更新项不能写入").arg(key);
     }
-    if (Keyed())
+    // Before the fetch the transport is not known yet: ItemFetchRefusal judges it then.
+    if (Keyed() || source.isEmpty())
         return QString();
     const auto fetch = itemFetches_.find(&item);
     const bool overHttps = fetch != itemFetches_.end() && fetch->second.overHttps;

@@ -176,9 +176,9 @@ TEST(PackSigning, PublishSignsItemsUnderTheirPlaceAndTheGame) {
 
     // Places an item may never take are refused before anything is written.
     QFile::remove(dir.file("site/mod_devo_version.txt"));
-    for (const QString& item :
-         {"../x=" + sys, "/etc/x=" + sys, "Game.exe=" + sys, "mod_devo_version.txt=" + sys,
-          "sys.dat", "=" + sys, "a.dat=" + dir.file("missing")}) {
+    for (const QString& item : QStringList{"../x=" + sys, "/etc/x=" + sys, "Game.exe=" + sys,
+                                           "mod_devo_version.txt=" + sys, "sys.dat", "=" + sys,
+                                           "a.dat=" + dir.file("missing")}) {
         r = Pack({"publish", "--key", dir.file("k.key"), "--version", "4", "--item", item,
                   dir.file("site")});
         EXPECT_EQ(r.code, 2) << item.toStdString();

@@ -103,7 +103,10 @@ TEST(DownManager, VersionDecidesThePatch) {
         const char* storedAfter;  // null: the local file as it was
     };
     const Case cases[] = {
-        {"{\"version\": \"2.0\"}", "{\"version\": 1.5}", 1, nullptr},  // after the patch
+        {"{\"version\": \"1.0.4\"}", "{\"version\": \"1.1.0\"}", 1, nullptr},  // after the patch
+        // The first differing part decides: 2.0 is newer than 1.5, whatever 0 and 5 say.
+        {"{\"version\": \"2.0\"}", "{\"version\": 1.5}", 0, "{\"version\": 1.5}\r\n"},
+        {"{\"version\": 100000}", "{\"version\": 200000}", 1, nullptr},
         {"{\"version\": 3}", "{\"version\": 2}", 0, "{\"version\": 2}\r\n"},
         {"{\"version\": 1}", "", 0, nullptr},
         {"{\"version\": 1}", "not json", 0, nullptr},

@@ -154,7 +154,9 @@ TEST(SignedDestination, UpdateItemsGoOnlyWhereTheyAreSigned) {
         site.Keygen();
         site.Publish("3", {"--item", "extras/notes.txt=" + site.dir.file("www/client/notes.txt")});
         ASSERT_TRUE(site.Start());
-        site.AddItem("notes.txt", c.path, c.file);
+        // The digest of the signed file: the copy in place differs, so the item is due.
+        site.AddItem("notes.txt", c.path, c.file).FCode =
+            QString::fromLatin1(test::Md5Hex("operator notes"));
         site.Plan().UpdateSysFiles();
         if (c.line) {
             EXPECT_TRUE(site.lines.contains(c.line)) << site.lines.join(" | ").toStdString();
@@ -223,7 +225,8 @@ TEST(SignedDestination, WithoutAKeyProgramsComeOnlyOverHttps) {
     ASSERT_TRUE(site.Start());
     site.AddItem("tool.sh", "", "tool.sh");
     site.AddItem("harmless.txt", "", "harmless.txt");
-    site.AddItem("notes.txt", "bin", "helper.dat");
+    site.AddItem("notes.txt", "bin", "helper.dat").FCode =
+        QString::fromLatin1(test::Md5Hex("operator notes"));
     site.AddItem("notes.txt", "keys", "authorized_keys");
     site.AddItem("notes.txt", "extras", "notes.txt");
     site.Plan().UpdateSysFiles();

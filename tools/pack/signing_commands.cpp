@@ -191,7 +191,10 @@ int RunPublish(const QStringList& args, Streams io) {
         QStringLiteral("%1: version %2, %3 packages%4%5, signed\n")
             .arg(path, version)
             .arg(packages.size())
-            .arg(items.isEmpty() ? QString() : QStringLiteral(", %1 items").arg(items.size()))
+            .arg(items.isEmpty() ? QString()
+                                 : QStringLiteral(", %1 item%2")
+                                       .arg(items.size())
+                                       .arg(items.size() == 1 ? "" : "s"))
             .arg(root.contains("launcher") ? QStringLiteral(" and the launcher") : QString())
             .toUtf8());
     return kExitOk;
