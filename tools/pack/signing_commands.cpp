@@ -12,6 +12,7 @@
 #include "pack/arguments.h"
 #include "pack/file_io.h"
 #include "pack/pack_cli.h"
+#include "pack/publish_extras.h"
 #include "platform/sha256.h"
 
 namespace ostra::pack {
@@ -123,12 +124,15 @@ int RunPublish(const QStringList& args, Streams io) {
         io.err.write("ostra-pack publish: " + message.toUtf8() + "\n");
         return code;
     };
+    if (args.contains(QStringLiteral("--check")))
+        return RunPublishCheck(args, io);
     Arguments a(args, {"--key", "--version", "--launcher", "--name"});
     if (!a.ok())
         return fail(a.error());
     if (!a.has("--key") || !a.has("--version") || a.positional().size() != 1)
         return fail(QStringLiteral(
-            "usage: publish --key NAME.key --version V [--launcher FILE] [--name FILE] DIR"));
+            "usage: publish --key NAME.key --version V [--launcher FILE] [--name FILE] DIR\n"
+            "       publish --check DIR --key NAME.pub [--name FILE]"));
     const QString name = a.has("--name") ? a.value("--name") : QString::fromLatin1(kVersionFile);
     if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
         return fail(QStringLiteral("--name must be a plain file name"));
@@ -172,6 +176,16 @@ int RunPublish(const QStringList& args, Streams io) {
             .arg(packages.size())
             .arg(root.contains("launcher") ? QStringLiteral(" and the launcher") : QString())
             .toUtf8());
+    const QString launcherName =
+        a.has("--launcher") ? QFileInfo(a.value("--launcher")).fileName() : QString();
+    io.err.write(StrayFilesWarning(StrayFiles(dir, {name, launcherName})));
+    if (a.has("--launcher")) {
+        const QByteArray object = LauncherUpdateObject(a.value("--launcher"), &error);
+        if (object.isEmpty())
+            return fail(error, kExitFault);
+        io.out.write("Paste into the mod list, with the address of the launcher on your file "
+                     "host:\n" + object);
+    }
     return kExitOk;
 }
 
