@@ -157,7 +157,11 @@ void TUpdateTool::Download() {
         }
     }
     // Done only once the download is checked and in place.
-    Print((Setup() ? QStringLiteral("更新完成：") : QStringLiteral("更新失败：")) + name);
+    const bool installed = Setup();
+    if (installed)
+        platform::Trace(QStringLiteral("installed update item %1 from %2 at %3")
+                            .arg(name, FUpdateItem.FUrl, FullName()));
+    Print((installed ? QStringLiteral("更新完成：") : QStringLiteral("更新失败：")) + name);
 }
 
 bool TUpdateTool::UnpackArchive() {
