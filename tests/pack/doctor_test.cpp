@@ -55,8 +55,8 @@ struct Deployment {
         QJsonObject mod{
             {"modData",
              QJsonArray{QJsonObject{{"srvlist", "{base}/gsl/auth/server_list_auth/s.json"},
-                                    {"winURL", filesHttp.base() + "/"},
-                                    {"noticeURL", filesHttp.base() + "/mod_devo_version.txt"}}}}};
+                                    {"winURL", QString(filesHttp.base() + "/")},
+                                    {"noticeURL", QString(filesHttp.base() + "/mod_devo_version.txt")}}}}};
         QJsonObject servers{{"serverGroup", QJsonArray{QJsonObject{{"tag", 1}, {"name", "一区"}}}},
                             {"serverData", QJsonArray{QJsonObject{{"tag", 1},
                                                                   {"srvid", 5},

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QByteArray>
+
 #include <chrono>
 
 namespace ostra::devserver {

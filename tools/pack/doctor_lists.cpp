@@ -86,7 +86,6 @@ void CheckServerList(DoctorContext& c) {
                                               "launcher's key and marker?")
                                    .arg(error)
                              : QStringLiteral("not JSON (%1)").arg(error));
-    c.catalogue.Clear();  // the servers of this list only; the mod information stays
     c.catalogue.LoadServerListFromJSONString(text);
     const int servers = c.catalogue.FServerList.Count();
     c.report->Check(

@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstdint>
+#include <memory>
+
 #include "catalogue/list_service.h"
 #include "link/frame_buffer.h"
 #include "link/handshake.h"

@@ -155,7 +155,7 @@ void CheckPackages(DoctorContext& c, const QString& base, const SignedFiles& fil
                                                         "unsigned")
                                        : QStringLiteral("not in the version file; a new player's "
                                                         "launcher asks for it at %1")
-                                             .arg(base + name + resVer));
+                                             .arg(QString(base + name + resVer)));
     for (auto it = files.packages.begin(); it != files.packages.end(); ++it) {
         const QString name = it.key();
         // The client packages carry the list's version suffix; other files are fetched bare.

@@ -58,17 +58,17 @@ int RunInspect(const QStringList& args, Streams io) {
                                "built-in one"));
     const QJsonObject legend{
         {"B",
-         "bytes after the trailer up to the end of the file: a signature's certificate "
-         "table; 0 for an unsigned launcher"},
+         QStringLiteral("bytes after the trailer up to the end of the file: a signature's certificate "
+         "table; 0 for an unsigned launcher")},
         {"D0",
-         "size of the program image before anything was appended; the operator block "
-         "starts here"},
-        {"D1", "length of the 32-bit security-kit archive (0: none)"},
-        {"D2", "length of the 64-bit security-kit archive (0: none)"},
-        {"D3", "marker 99999999: the file ends in a launcher appendix"},
+         QStringLiteral("size of the program image before anything was appended; the operator block "
+         "starts here")},
+        {"D1", QStringLiteral("length of the 32-bit security-kit archive (0: none)")},
+        {"D2", QStringLiteral("length of the 64-bit security-kit archive (0: none)")},
+        {"D3", QStringLiteral("marker 99999999: the file ends in a launcher appendix")},
         {"skin",
-         "offset and size of the enciphered skin data; streamSize is the window "
-         "description it inflates to"},
+         QStringLiteral("offset and size of the enciphered skin data; streamSize is the window "
+         "description it inflates to")},
     };
     QJsonObject result{
         {"operator", operatorBlock},

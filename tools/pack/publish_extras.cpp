@@ -69,11 +69,11 @@ QByteArray LauncherUpdateObject(const QString& launcher, QString* error) {
         return {};
     }
     const QString name = QFileInfo(launcher).fileName();
-    const QJsonObject object{{"url", QStringLiteral("https://YOUR-FILE-HOST/") + name},
+    const QJsonObject object{{"url", QString(QStringLiteral("https://YOUR-FILE-HOST/") + name)},
                              {"file", name},
                              {"md5", QString::fromLatin1(*md5)},
                              {"zip", false},
-                             {"kind", "http"}};
+                             {"kind", QStringLiteral("http")}};
     return "\"launcherUpdate\": " + QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
