@@ -46,7 +46,7 @@ TEST(ComposeRefuses, EachFieldTheLauncherWouldRefuseExitsOneAndWritesNothing) {
         {R"({"sTitle": "x", "ServerListURL": "htp://list.example/i"})", {}, "ServerListURL:"},
         {R"({"sTitle": "x", "ServerListURL2": "local"})", {}, "ServerListURL2:"},
         {R"({"sTitle": "x", "ServerListURL3": "list.example/i"})", {}, "ServerListURL3:"},
-        {R"({"sTitle": "x", "sHomePage": "javascript:alert(1)"})", {}, "sHomePage:"},
+        {R"({"sTitle": "x", "sHomePage": "mailto:op@example.org"})", {}, "sHomePage:"},
         {R"({"sTitle": "x", "sGameAddress": "ftp://g/"})", {}, "sGameAddress:"},
         {R"({"sTitle": "x", "sConfigAddress": "cfg"})", {}, "sConfigAddress:"},
         {R"({"sTitle": "x", "accountHost": "accounts.example.org"})", {}, "accountHost:"},

@@ -28,14 +28,17 @@ namespace {
 
 // Everything a player's launcher meets: list service, file host, game server, account service,
 // and a launcher composed to point at them, its updates signed.
-struct Deployment {
-    struct Options {
-        QString modList;  // the mod list's text; empty: a sound one
-        bool wrongKey = false;
-        std::function<void(const test::TempDir&)> afterPublish;
-    };
+struct DeploymentOptions {
+    QString modList;  // the mod list's text; empty: a sound one
+    bool wrongKey = false;
+    std::function<void(const test::TempDir&)> afterPublish = {};
+};
 
-    explicit Deployment(const Options& options = {}) {
+struct Deployment {
+    using Options = DeploymentOptions;
+
+    Deployment() : Deployment(Options{}) {}
+    explicit Deployment(const Options& options) {
         files = std::make_unique<devserver::FileService>(dir.file("site"));
         QDir().mkpath(dir.file("site"));
         dir.write("site/mod_devo.zip", QByteArray(3000, 'F'));

@@ -64,6 +64,7 @@ void CheckExample(const QString& name, const QStringList& packages) {
     for (const QString& package : packages)
         dir.write("site/" + name + "/" + package, package.toUtf8());
     dir.write("site/" + name + "/notice.html", "<html>公告</html>");
+    dir.write("site/" + name + "/home.html", "<html>主页</html>");
     ASSERT_EQ(test::RunPackCommand({"keygen", "-o", dir.file("operator")}).code, 0);
     const test::PackRun published = test::RunPackCommand(
         {"publish", "--key", dir.file("operator.key"), "--version", "1.0.0", site});

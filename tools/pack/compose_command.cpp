@@ -68,9 +68,13 @@ int RunCompose(const QStringList& args, Streams io) {
         parts.record.sUpdateKey = appendix::FormatUpdateKey(*key);
     } else if (!parts.record.sUpdateKey.isEmpty() &&
                !appendix::ParseUpdateKey(parts.record.sUpdateKey)) {
-        return fail(QStringLiteral("sUpdateKey: not \"ed25519:\" and Base64 of a 32-byte key"),
-                    kExitFault);
+        return fail(QStringLiteral("sUpdateKey: not \"ed25519:\" and Base64 of a 32-byte key"));
     }
+
+    auto image = ReadWholeFile(a.value("--image"), &error);
+    if (!image)
+        return fail(error);
+    parts.image = appendix::StripAppendix(*image);
 
     // The launcher's own check of its record: what it would refuse is never written.
     const QStringList refusals = appendix::RecordRefusals(parts.record, block.accountHost);
@@ -80,10 +84,6 @@ int RunCompose(const QStringList& args, Streams io) {
                     kExitFault);
     }
 
-    auto image = ReadWholeFile(a.value("--image"), &error);
-    if (!image)
-        return fail(error);
-    parts.image = appendix::StripAppendix(*image);
     if (a.has("--skin")) {
         const auto stream = SkinStreamOfFile(a.value("--skin"), &error);
         if (!stream)
