@@ -89,8 +89,9 @@ struct Deployment {
     }
 
     static test::PackRun Pack(const QStringList& args) { return test::RunPackCommand(args); }
-    test::PackRun Doctor(QStringList extra = {}) const {
-        return Pack(QStringList{"doctor", launcher, "--timeout", "2"} + extra);
+    // The time-out bounds each wait; a silent server is given up after it.
+    test::PackRun Doctor(QStringList extra = {}, const QString& timeout = "2") const {
+        return Pack(QStringList{"doctor", launcher, "--timeout", timeout} + extra);
     }
 
     test::TempDir dir;
@@ -190,7 +191,7 @@ TEST(Doctor, GameServersThatDoNotAnswerAreNamedWithTheirAddress) {
     // A port that takes the connection and never speaks.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, quint16(port)));
-    r = d.Doctor();
+    r = d.Doctor({}, "0.3");
     EXPECT_TRUE(
         LineOf(r.out, "✗", QStringLiteral("game server 烈焰")).contains("no handshake challenge"))
         << r.out.toStdString();
