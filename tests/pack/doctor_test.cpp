@@ -56,10 +56,10 @@ struct Deployment {
             options.afterPublish(dir);
 
         QJsonObject mod{
-            {"modData",
-             QJsonArray{QJsonObject{{"srvlist", "{base}/gsl/auth/server_list_auth/s.json"},
-                                    {"winURL", QString(filesHttp.base() + "/")},
-                                    {"noticeURL", QString(filesHttp.base() + "/mod_devo_version.txt")}}}}};
+            {"modData", QJsonArray{QJsonObject{
+                            {"srvlist", "{base}/gsl/auth/server_list_auth/s.json"},
+                            {"winURL", QString(filesHttp.base() + "/")},
+                            {"noticeURL", QString(filesHttp.base() + "/mod_devo_version.txt")}}}}};
         QJsonObject servers{{"serverGroup", QJsonArray{QJsonObject{{"tag", 1}, {"name", "一区"}}}},
                             {"serverData", QJsonArray{QJsonObject{{"tag", 1},
                                                                   {"srvid", 5},
