@@ -26,7 +26,8 @@ QString JsonErrorText(const QByteArray& text) {
     if (error.error == QJsonParseError::NoError)
         return {};
     int line = 0, column = 0;
-    LineAndColumn(text, error.offset, &line, &column);
+    // The parser's offset lies just past the character it could not take; point at that one.
+    LineAndColumn(text, error.offset - 1, &line, &column);
     return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error.errorString());
 }
 
