@@ -128,7 +128,8 @@ step "compose the launcher: ostra-pack compose --skin default.skin"
 sed "s|\"ServerListURL\": \"local\"|\"ServerListURL\": \"$list_base/gsl/main/index\"|" \
   "$ROOT/demo/config.json" >"$OUT/config.json"
 "$BIN/ostra-pack" compose --image "$BIN/ostra-launcher" --config "$OUT/config.json" \
-  --skin "$SKIN" --update-key "$OUT/keys/operator.pub" -o "$GAME/ostra-demo"
+  --skin "$SKIN" --update-key "$OUT/keys/operator.pub" --account-host "$account_base" \
+  -o "$GAME/ostra-demo"
 "$BIN/ostra-pack" inspect "$GAME/ostra-demo" >"$OUT/inspect.json"
 echo "$GAME/ostra-demo ($(stat -c %s "$GAME/ostra-demo") bytes; inspect: demo-out/inspect.json)"
 
@@ -139,7 +140,7 @@ mkdir -m 0700 "$OUT/runtime" "$OUT/tmp"
 launcher_env=(
   HOME="$OUT/home" XDG_CONFIG_HOME="$OUT/home/.config" XDG_CACHE_HOME="$OUT/home/.cache"
   XDG_DATA_HOME="$OUT/home/.local/share" XDG_RUNTIME_DIR="$OUT/runtime" TMPDIR="$OUT/tmp"
-  OSTRA_ACCOUNT_HOST="$account_base" OSTRA_TRACE="$OUT/launcher-trace.log"
+  OSTRA_TRACE="$OUT/launcher-trace.log"
   OSTRA_FAKECLIENT_REPORT="$OUT/fakeclient-report.json"
 )
 

@@ -7,6 +7,8 @@
 
 #include "app/demo_autopilot.h"
 #include "appendix/exe_appendix.h"
+#include "appendix/operator_block.h"
+#include "appendix/record_check.h"
 #include "catalogue/list_service.h"
 #include "core/client_app.h"
 #include "core/installed_start.h"
@@ -54,6 +56,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const appendix::TLauncherConfig& record = *checked;
+    // The same check that compose runs: a launcher composed by hand or by an older tool that
+    // names no usable address would only fail later, in ways a player cannot tell apart.
+    if (const QStringList refused =
+            appendix::RecordRefusals(record, appendix::RunningOperatorBlock().accountHost);
+        !refused.isEmpty()) {
+        platform::Trace(QStringLiteral("configuration refused: %1").arg(refused.join(u"; ")));
+        ui::QtPrompt box;
+        box.MessageBox(QStringLiteral("提示"),
+                       QStringLiteral("登录器的配置有误,无法使用。请联系游戏运营方。"),
+                       view::PromptIcon::Error, view::PromptButtons::Ok);
+        return 1;
+    }
     QGuiApplication::setApplicationDisplayName(record.sTitle);
 
     platform::LinuxDriveTable drives;

@@ -16,9 +16,10 @@ void AppendInt32(QByteArray& out, qint32 value) {
 }  // namespace
 
 QByteArray ComposeLauncher(LauncherParts parts) {
-    parts.record.nSkinOffset = qint32(parts.image.size());
+    parts.record.nSkinOffset = qint32(parts.image.size() + parts.operatorBlock.size());
     parts.record.nSkinSize = qint32(parts.skinData.size());
     QByteArray out = parts.image;
+    out += parts.operatorBlock;
     out += parts.skinData;
     out += EncodeConfigBlock(parts.record);
     out += parts.kit32;

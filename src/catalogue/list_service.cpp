@@ -1,5 +1,7 @@
 #include "catalogue/list_service.h"
 
+#include "catalogue/json_error_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,22 @@
 #include "platform/trace.h"
 
 namespace ostra::catalogue {
+
+namespace {
+
+// Where a failed request went, without its query (the signature is no one's business): the
+// host and port tell a refused connection from a wrong address at a glance.
+QString TraceAddress(const QString& url) {
+    const QUrl u(url);
+    return QStringLiteral("%1:%2%3").arg(u.host()).arg(u.port(u.scheme() == u"https" ? 443 : 80)).arg(u.path());
+}
+
+QString FailureCause(const platform::HttpResult& result) {
+    return result.status != 0 ? QStringLiteral("HTTP %1 (%2)").arg(result.status).arg(result.error)
+                              : result.error;
+}
+
+}  // namespace
 
 using state::mtError;
 using state::mtNormal;
@@ -71,7 +89,7 @@ platform::HttpResult TListService::Fetch(const QString& url) {
     options.noCache = true;
     platform::HttpResult result = http_.Get(QUrl(url), options);
     if (!result.ok)
-        platform::Trace(QStringLiteral("list service: %1: %2").arg(QUrl(url).path(), result.error));
+        platform::Trace(QStringLiteral("list service %1: %2").arg(TraceAddress(url), FailureCause(result)));
     return result;
 }
 
@@ -128,8 +146,13 @@ int TListService::RequestModListIndex(const QString& url) {
     if (!reply.ok)
         return -1;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-    if (!doc.isObject() || !doc.object().contains(u"data"))
+    if (!doc.isObject() || !doc.object().contains(u"data")) {
+        const QString error = JsonErrorText(reply.body);
+        platform::Trace(QStringLiteral("mod-list index %1: %2")
+                            .arg(TraceAddress(url), error.isEmpty() ? QStringLiteral("no \"data\" member")
+                                                                    : QStringLiteral("not JSON, ") + error));
         return 0;
+    }
     int result = 0;
     for (const QJsonValue& value : doc.object().value(u"data").toArray()) {
         // Each entry gets a time stamp of its own.
@@ -170,7 +193,12 @@ bool TListService::CheckModListResult() {
 bool TListService::LoadModList(const QString& body) {
     serverInfo_.Clear();
     const bool result = serverInfo_.LoadModInfoFromJSONString(body, gameType_);
+    if (!result)
+        platform::Trace(QStringLiteral("mod list not loaded: not JSON (%1), nor a substituted text")
+                            .arg(JsonErrorText(body.toUtf8())));
     const QString serverList = serverInfo_.FModinfo.GetServerLstUrl();
+    if (result && serverList.isEmpty())
+        platform::Trace(QStringLiteral("mod list names no server list (modData[0].srvlist)"));
     if (!serverList.isEmpty())
         DownLoadSrvList(serverList);
     return result;
@@ -207,7 +235,8 @@ QThread* StartServerListDownloadWithOptions(const QUrl& url, QObject* receiver,
         if (reply.ok) {
             Q_EMIT relay->finished(reply.body);
         } else {
-            platform::Trace(QStringLiteral("下载服务器列表信息失败: %1").arg(reply.error));
+            platform::Trace(QStringLiteral("下载服务器列表信息失败: %1: %2")
+                                .arg(TraceAddress(url.toString()), FailureCause(reply)));
             Q_EMIT relay->failed(reply.error);
         }
     });

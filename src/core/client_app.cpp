@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "appendix/exe_appendix.h"
+#include "appendix/operator_block.h"
 #include "launch/settings_file.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
@@ -67,7 +68,10 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
     }
     accountService_ = std::make_unique<account::TAccountService>(
         *services_.http, *services_.prompt, state_.login,
-        services_.accountHost.isEmpty() ? account::DefaultAccountHost() : services_.accountHost);
+        // The operator's own account service (the launcher's operator block) before the build's.
+        services_.accountHost.isEmpty()
+            ? appendix::OperatorAccountHost(ExecutablePath(), account::DefaultAccountHost())
+            : services_.accountHost);
     accountOperations_ =
         std::make_unique<account::TAccountOperations>(state_, *services_.prompt, *accountService_);
     account::TLoginHooks hooks;

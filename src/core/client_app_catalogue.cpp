@@ -1,6 +1,8 @@
 // The controller's catalogue check: the list service with its fallbacks, the server-list load,
 // and the server tree and notice page built from the catalogue.
 #include "core/client_app.h"
+
+#include "catalogue/json_error_text.h"
 #include "launch/settings_file.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
@@ -75,6 +77,10 @@ bool TuClientApp::LoadServerInfoString(const QString& received) {
         if (!launch::SaveServerListCache(CachePath(), state_.settings, &error))
             platform::Trace(QStringLiteral("server-list cache not written: %1").arg(error));
     } else {
+        platform::Trace(QStringLiteral("server list not loaded: %1")
+                            .arg(text.isEmpty() ? QStringLiteral("empty")
+                                                : QStringLiteral("not JSON, ") +
+                                                      catalogue::JsonErrorText(text.toUtf8())));
         // The cache stays as it was; its list is shown instead.
         FServerInfo.LoadServerListFromJSONString(state_.settings.g_sServerListCache);
     }

@@ -70,6 +70,7 @@ void TDownLoadFile::DownLoad() {
                 ModifyExeFileName(FFilePath, FAppName);
             if (FDeleteWhenUnpacked)
                 Discard();
+            platform::Trace(QStringLiteral("installed %1 into %2").arg(FFileName, FFilePath));
             FFinish = true;
             return;
         }

@@ -217,10 +217,14 @@ void TUpdateTool::Download() {
     }
     // Done only once the download is checked and in place.
     FRefusal.clear();
-    if (Setup())
+    const bool installed = Setup();
+    if (installed) {
+        platform::Trace(QStringLiteral("installed update item %1 from %2 at %3")
+                            .arg(name, FUpdateItem.FUrl, FullName()));
         Print(QStringLiteral("更新完成：") + name);
-    else
+    } else {
         Print(QStringLiteral("更新失败：") + (FRefusal.isEmpty() ? name : FRefusal));
+    }
 }
 
 bool TUpdateTool::UnpackArchive() {

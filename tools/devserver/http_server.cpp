@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QByteArray>
+
 #include <chrono>
 
 namespace ostra::devserver {
@@ -11,6 +13,21 @@ HttpServer::HttpServer() : server_(std::make_unique<httplib::Server>()) {
     server_->set_keep_alive_max_count(1);
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
+}
+
+void HttpServer::SetRequestLog(std::function<void(const QString&)> log) {
+    server_->set_logger([log = std::move(log)](const httplib::Request& request,
+                                               const httplib::Response& response) {
+        // A streamed answer has no body here; its length header says what was sent.
+        qint64 bytes = qint64(response.body.size());
+        if (bytes == 0 && response.has_header("Content-Length"))
+            bytes =
+                QByteArray::fromStdString(response.get_header_value("Content-Length")).toLongLong();
+        log(QStringLiteral("%1 %2 %3 %4")
+                .arg(QString::fromStdString(request.method), QString::fromStdString(request.path))
+                .arg(response.status)
+                .arg(bytes));
+    });
 }
 
 HttpServer::~HttpServer() {

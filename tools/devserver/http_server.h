@@ -21,6 +21,10 @@ public:
 
     httplib::Server& server() { return *server_; }
 
+    // Told one line per answered request, "METHOD PATH STATUS BYTES", on the server's thread.
+    // Set before Start. The query is left out: it carries the list service's signatures.
+    void SetRequestLog(std::function<void(const QString&)> log);
+
     // Binds 127.0.0.1:port (0 picks a free port) and starts serving. Returns the port, or -1.
     int Start(int port = 0);
     void Stop();

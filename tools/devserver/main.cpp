@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "devserver/http_server.h"
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
+#include "catalogue/json_error_text.h"
 
 using namespace ostra::devserver;
 
@@ -43,14 +45,43 @@ std::optional<QJsonObject> ReadJsonObject(const QString& path) {
         std::cerr << "ostra-devserver: cannot read " << path.toStdString() << "\n";
         return std::nullopt;
     }
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QByteArray text = file.readAll();
+    if (const QString error = ostra::catalogue::JsonErrorText(text); !error.isEmpty()) {
+        std::cerr << "ostra-devserver: " << path.toStdString() << ": not JSON, "
+                  << error.toStdString() << "\n";
+        return std::nullopt;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (!doc.isObject()) {
-        std::cerr << "ostra-devserver: " << path.toStdString()
-                  << " is not a JSON object: " << error.errorString().toStdString() << "\n";
+        std::cerr << "ostra-devserver: " << path.toStdString() << " is not a JSON object\n";
         return std::nullopt;
     }
     return doc.object();
+}
+
+// Each service's requests on standard output: "list: GET /gsl/main/index 200 87".
+std::function<void(const QString&)> RequestLog(const char* service) {
+    return [service](const QString& line) {
+        std::cout << service << ": " << line.toStdString() << std::endl;
+    };
+}
+
+// Lists given as text are served as they stand, broken ones included (that is how the launcher's
+// handling of a broken list is shown); say where each stops being JSON, so a broken list is
+// never served by mistake unnoticed.
+void WarnOfBrokenLists(const QString& path, const QJsonObject& data) {
+    for (const char* kind : {"modLists", "serverLists"}) {
+        const QJsonObject lists = data.value(QLatin1String(kind)).toObject();
+        for (auto it = lists.begin(); it != lists.end(); ++it) {
+            if (!it.value().isString())
+                continue;
+            const QString error = ostra::catalogue::JsonErrorText(it.value().toString().toUtf8());
+            if (!error.isEmpty())
+                std::cerr << "ostra-devserver: " << path.toStdString() << ": " << kind << " "
+                          << it.key().toStdString() << " is served as it stands but is not "
+                          << "JSON, " << error.toStdString() << "\n";
+        }
+    }
 }
 
 bool ParsePort(const QString& text, int* port) {
@@ -113,7 +144,8 @@ int main(int argc, char** argv) {
         const std::optional<QJsonObject> data = ReadJsonObject(listData);
         if (!data)
             return 2;
-        list = std::make_unique<ServedOnLoopback<ListService>>(*data, listPort);
+        WarnOfBrokenLists(listData, *data);
+        list = std::make_unique<ServedOnLoopback<ListService>>(*data, listPort, RequestLog("list"));
         if (list->port() < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << listPort << "\n";
             return 1;
@@ -130,7 +162,8 @@ int main(int argc, char** argv) {
                 return 2;
             data = *read;
         }
-        accounts = std::make_unique<ServedOnLoopback<AccountService>>(data, accountPort);
+        accounts = std::make_unique<ServedOnLoopback<AccountService>>(data, accountPort,
+                                                                      RequestLog("account"));
         if (accounts->port() < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << accountPort << "\n";
             return 1;
@@ -144,6 +177,7 @@ int main(int argc, char** argv) {
     HttpServer filesHttp;
     if (!filesFolder.isEmpty()) {
         files.Register(filesHttp.server());
+        filesHttp.SetRequestLog(RequestLog("files"));
         if (filesHttp.Start(filesPort) < 0) {
             std::cerr << "ostra-devserver: cannot listen on 127.0.0.1:" << filesPort << "\n";
             return 1;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 #include "devserver/http_server.h"
@@ -16,8 +17,13 @@ template <class Service>
 class ServedOnLoopback {
   public:
     // Port 0 picks a free port.
-    explicit ServedOnLoopback(QJsonObject data, int port = 0) : service_(std::move(data)) {
+    // `requestLog`, when given, is told one line per request (see HttpServer::SetRequestLog).
+    explicit ServedOnLoopback(QJsonObject data, int port = 0,
+                              std::function<void(const QString&)> requestLog = {})
+        : service_(std::move(data)) {
         service_.Register(http_.server());
+        if (requestLog)
+            http_.SetRequestLog(std::move(requestLog));
         if (http_.Start(port) > 0)
             service_.SetBase(http_.base());
     }

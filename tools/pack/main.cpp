@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
 #ifdef OSTRA_PACK_RENDER
     ostra::pack::SetSkinRenderer(&ostra::pack::RunSkinRender);
     ostra::pack::SetSkinChecker(&ostra::pack::RunSkinCheck);
-    if (argc >= 3 && qstrcmp(argv[1], "skin") == 0 &&
-        (qstrcmp(argv[2], "render") == 0 || qstrcmp(argv[2], "check") == 0)) {
-        // A preview and a check build the windows offscreen; neither needs a display.
+    if ((argc >= 3 && qstrcmp(argv[1], "skin") == 0 &&
+         (qstrcmp(argv[2], "render") == 0 || qstrcmp(argv[2], "check") == 0)) ||
+        (argc >= 2 && qstrcmp(argv[1], "compose") == 0)) {
+        // A preview and a check build the windows offscreen; neither needs a display. Compose
+        // checks the skin it stores the same way.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ostra::ui::PrepareWebEngine();
         app = std::make_unique<QApplication>(argc, argv);

@@ -9,14 +9,18 @@ namespace {
 constexpr char kUsage[] =
     "usage: ostra-pack COMMAND ...\n"
     "  compose --image PROGRAM --config CONFIG.json [--skin SKIN] [--kit32 ZIP] [--kit64 ZIP]\n"
-    "          [--update-key NAME.pub] -o OUT\n"
-    "  inspect LAUNCHER\n"
+    "          [--update-key NAME.pub] [--account-host URL] [--icon PNG] -o OUT\n"
+    "                                    (refuses what the launcher would refuse; SKIN is the\n"
+    "                                    text or the binary form)\n"
+    "  inspect LAUNCHER                                  (record, operator block, appendix)\n"
+    "  doctor LAUNCHER [--deep] [--json]                 (checks the deployment it points at)\n"
     "  keygen -o NAME                                    (update-signing key: NAME.key, NAME.pub)\n"
     "  sign --key NAME.key FILE                          (detached signature FILE.sig)\n"
     "  publish --key NAME.key --version V [--launcher FILE] [--item PATH=FILE]... [--game NAME]\n"
     "          [--name FILE] DIR\n"
     "                                    (DIR/mod_devo_version.txt with every package's digest, "
     "signed)\n"
+    "  publish --check DIR --key NAME.pub                (a published folder verified offline)\n"
     "  package --deb LAUNCHER [--name PKG] [--version V] [--icon PNG] [--maintainer TEXT] -o DIR\n"
     "                                    (DIR/PKG_V_amd64.deb: the launcher for players to install)\n"
     "  skin compile TEXT -o BIN                          (skin text form to the binary stream)\n"
@@ -47,6 +51,8 @@ int RunPack(const QStringList& args, Streams io) {
         return RunCompose(rest, io);
     if (command == u"inspect")
         return RunInspect(rest, io);
+    if (command == u"doctor")
+        return RunDoctor(rest, io);
     if (command == u"keygen")
         return RunKeygen(rest, io);
     if (command == u"sign")

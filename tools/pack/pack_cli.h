@@ -26,6 +26,8 @@ int RunPack(const QStringList& args, Streams io);
 
 int RunCompose(const QStringList& args, Streams io);
 int RunInspect(const QStringList& args, Streams io);
+// Walks what a player's launcher will do against the deployment it points at.
+int RunDoctor(const QStringList& args, Streams io);
 int RunCodec(const QStringList& args, Streams io);
 // The game link's codec operations; nothing when `op` is not one of them.
 std::optional<int> RunLinkCodec(const QString& op, const QStringList& args, Streams io);
@@ -45,5 +47,7 @@ using SkinRenderer = int (*)(const QStringList& args, Streams io);
 void SetSkinRenderer(SkinRenderer renderer);
 // "skin check" builds the skin as the launcher does, so it needs the windows too.
 void SetSkinChecker(SkinRenderer checker);
+// The checker handed in, or null; compose runs it on the skin it stores.
+SkinRenderer SkinChecker();
 
 }  // namespace ostra::pack

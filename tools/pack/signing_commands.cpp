@@ -12,6 +12,7 @@
 #include "pack/arguments.h"
 #include "pack/file_io.h"
 #include "pack/pack_cli.h"
+#include "pack/publish_extras.h"
 #include "pack/publish_items.h"
 #include "platform/sha256.h"
 
@@ -124,6 +125,8 @@ int RunPublish(const QStringList& args, Streams io) {
         io.err.write("ostra-pack publish: " + message.toUtf8() + "\n");
         return code;
     };
+    if (args.contains(QStringLiteral("--check")))
+        return RunPublishCheck(args, io);
     QStringList rest = args;
     QList<PublishItem> items;
     QString itemError;
@@ -135,7 +138,8 @@ int RunPublish(const QStringList& args, Streams io) {
     if (!a.has("--key") || !a.has("--version") || a.positional().size() != 1)
         return fail(
             QStringLiteral("usage: publish --key NAME.key --version V [--launcher FILE] "
-                           "[--item PATH=FILE]... [--game NAME] [--name FILE] DIR"));
+                           "[--item PATH=FILE]... [--game NAME] [--name FILE] DIR\n"
+                           "       publish --check DIR --key NAME.pub [--name FILE]"));
     const QString name = a.has("--name") ? a.value("--name") : QString::fromLatin1(kVersionFile);
     if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
         return fail(QStringLiteral("--name must be a plain file name"));
@@ -197,6 +201,22 @@ int RunPublish(const QStringList& args, Streams io) {
                                        .arg(items.size() == 1 ? "" : "s"))
             .arg(root.contains("launcher") ? QStringLiteral(" and the launcher") : QString())
             .toUtf8());
+    // Files signed under another name are fetched by that name, so they are no strays.
+    QStringList fetched{name};
+    const PublishItem launcher =
+        a.has("--launcher") ? LauncherArgument(a.value("--launcher")) : PublishItem{};
+    if (a.has("--launcher"))
+        fetched << QFileInfo(launcher.file).fileName();
+    for (const PublishItem& item : items)
+        fetched << QFileInfo(item.file).fileName();
+    io.err.write(StrayFilesWarning(StrayFiles(dir, fetched)));
+    if (a.has("--launcher")) {
+        const QByteArray object = LauncherUpdateObject(launcher.file, &error, launcher.destination);
+        if (object.isEmpty())
+            return fail(error, kExitFault);
+        io.out.write("Paste into the mod list, with the address of the launcher on your file "
+                     "host:\n" + object);
+    }
     return kExitOk;
 }
 

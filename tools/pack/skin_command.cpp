@@ -102,6 +102,10 @@ void SetSkinChecker(SkinRenderer checker) {
     g_checker = checker;
 }
 
+SkinRenderer SkinChecker() {
+    return g_checker;
+}
+
 int RunSkin(const QStringList& args, Streams io) {
     const QString op = args.value(0);
     if (op == u"render" || op == u"check") {
