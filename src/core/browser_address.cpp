@@ -15,8 +15,7 @@ std::optional<QUrl> BrowserAddress(const QString& address) {
     const QUrl url(withScheme.match(text).hasMatch() ? text : QStringLiteral("http://") + text,
                    QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != u"http" && scheme != u"https"))
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return std::nullopt;
     return url;
 }

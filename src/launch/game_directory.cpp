@@ -194,12 +194,12 @@ std::optional<QString> DesktopEntryText(const QString& target, const QString& ti
     if (HasControlCharacter(target) || HasControlCharacter(title) || HasControlCharacter(icon) ||
         HasControlCharacter(wmClass))
         return std::nullopt;
-    QString text = QStringLiteral(
-                       "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nIcon=%4\n"
-                       "Terminal=false\n")
-                       .arg(EntryValue(title), ExecQuote(target),
-                            EntryValue(QFileInfo(target).absolutePath()),
-                            EntryValue(icon.isEmpty() ? target : icon));
+    QString text =
+        QStringLiteral(
+            "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nIcon=%4\n"
+            "Terminal=false\n")
+            .arg(EntryValue(title), ExecQuote(target), EntryValue(QFileInfo(target).absolutePath()),
+                 EntryValue(icon.isEmpty() ? target : icon));
     if (!wmClass.isEmpty())
         text += QStringLiteral("StartupWMClass=%1\n").arg(EntryValue(wmClass));
     // Marks the entries the launcher wrote: only those are ever written again.

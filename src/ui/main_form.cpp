@@ -9,9 +9,9 @@
 #include <exception>
 
 #include "core/client_app.h"
-#include "ui/accessible_controls.h"
 #include "platform/trace.h"
 #include "platform/wait_loop.h"
+#include "ui/accessible_controls.h"
 #include "ui/controls/action_buttons.h"
 #include "ui/controls/labels.h"
 #include "ui/main_form_view.h"

@@ -161,7 +161,8 @@ void ExpectEveryFocusableControlNamed(QWidget& window) {
         if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&window) || w->focusProxy())
             continue;
         // The inner parts of composite controls (a list's viewport) are read with it.
-        if (qobject_cast<QAbstractItemView*>(w->parentWidget()) || w->inherits("QComboBoxPrivateContainer"))
+        if (qobject_cast<QAbstractItemView*>(w->parentWidget()) ||
+            w->inherits("QComboBoxPrivateContainer"))
             continue;
         QAccessibleInterface* a = Accessible(w);
         ASSERT_TRUE(a) << w->metaObject()->className();
@@ -256,11 +257,8 @@ TEST(Accessibility, TheDefaultSkinIsReadable) {
 using AccessibleDialogs = test::FormWindowsTest;
 
 TEST_F(AccessibleDialogs, DialogsAreNamedByTheirTitlesAndTheirControlsByTheirLabels) {
-    const QList<QWidget*> dialogs{setting_,
-                                  host_->FRMChangePWD,
-                                  host_->frmGetBackPwd,
-                                  host_->FrmNewAccount,
-                                  host_->FrmPhoneRegAccount};
+    const QList<QWidget*> dialogs{setting_, host_->FRMChangePWD, host_->frmGetBackPwd,
+                                  host_->FrmNewAccount, host_->FrmPhoneRegAccount};
     const QStringList titles{"游戏设置", "修改密码", "找回密码", "注册新帐号", "手机账号注册"};
     for (qsizetype i = 0; i < dialogs.size(); ++i) {
         QWidget* d = dialogs[i];
@@ -283,8 +281,7 @@ TEST(Accessibility, MessageBoxesAreTitledExactlyAndRead) {
         ASSERT_TRUE(box);
         title = box->windowTitle();
         role = Accessible(box)->role();
-        for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
-            text += Name(b) + u';';
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) text += Name(b) + u';';
         static_cast<QMessageBox*>(box)->accept();
     });
     prompt.MessageBox(QStringLiteral("提示"), QStringLiteral("请先选择游戏区！"),

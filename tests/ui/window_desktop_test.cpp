@@ -58,12 +58,8 @@ TEST(WindowFit, TheNewScaleMakesTheWindowFitInDevicePixels) {
         int screenWidth, screenHeight;
         const char* expected;
     } cases[] = {
-        {"1.5", 1280, 800, "1.475"},
-        {"2", 1280, 800, "1.476"},
-        {"1.5", 1024, 600, "1.179"},
-        {"2", 1024, 600, "1.181"},
-        {"", 800, 600, "0.922"},
-        {"nonsense", 800, 600, "0.922"},
+        {"1.5", 1280, 800, "1.475"}, {"2", 1280, 800, "1.476"}, {"1.5", 1024, 600, "1.179"},
+        {"2", 1024, 600, "1.181"},   {"", 800, 600, "0.922"},   {"nonsense", 800, 600, "0.922"},
     };
     for (const auto& c : cases) {
         bool given = false;
