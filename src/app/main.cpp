@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
     const appendix::TLauncherConfig& record = *checked;
     // The operator's window icon (PNG bytes) when the launcher carries one.
-    const std::optional<QByteArray> operatorIcon;
+    const std::optional<QByteArray> operatorIcon = std::nullopt;
     // Before any window exists: the window class names the desktop entry. (No display name:
     // the toolkit would append it to every dialog's title.)
     ui::ApplyLauncherIdentity(operatorIcon, launch::DesktopEntryId(record.sAppName));

@@ -38,7 +38,7 @@ QString DesktopEntryId(const QString& appName) {
             u == '-' || u == '_')
             id += QChar(u);
         else
-            id += QStringLiteral("x%1").arg(u, 2, 16, QChar(u'0'));
+            id += QStringLiteral(".%1").arg(int(u), 2, 16, QChar(u'0'));
     }
     return id;
 }

@@ -15,7 +15,8 @@ inline constexpr char kOwnEntryMark[] = "X-Ostra-Launcher";
 
 // The name of the launcher's desktop entry (without ".desktop") for the operator's application
 // name: "ostra-" and the name, with anything but ASCII letters, digits, '-' and '_' written as
-// its hexadecimal UTF-8 bytes, so that every name gives a valid, distinct file name.
+// "." and the hexadecimal value of each of its UTF-8 bytes, so that every name gives a valid,
+// distinct file name.
 QString DesktopEntryId(const QString& appName);
 
 // The program an entry's Exec line starts (the first word, unquoted); nothing when the text has

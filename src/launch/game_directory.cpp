@@ -86,7 +86,7 @@ bool OwnEntryLeadsNowhere(const QString& path) {
     const std::optional<QString> target = DesktopEntryExecTarget(text);
     if (!target || target->isEmpty() || QFileInfo::exists(*target))
         return false;
-    if (text.contains(u'\n' + QLatin1String(kOwnEntryMark) + QStringLiteral("=true\n")))
+    if (text.contains(QStringLiteral("\n") + QLatin1String(kOwnEntryMark) + QStringLiteral("=true\n")))
         return true;
     const QString name = text.section(QStringLiteral("\nName="), 1).section(u'\n', 0, 0);
     const QString before =

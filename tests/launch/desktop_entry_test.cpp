@@ -16,9 +16,10 @@ using ostra::test::TempDir;
 TEST(DesktopEntry, IdsAreValidFileNamesAndDistinct) {
     EXPECT_EQ(DesktopEntryId("Ostra"), "ostra-Ostra");
     EXPECT_EQ(DesktopEntryId("my_game-2"), "ostra-my_game-2");
-    EXPECT_EQ(DesktopEntryId("a b/c"), "ostra-ax20bx2fc");
-    EXPECT_EQ(DesktopEntryId(QStringLiteral("烈焰")), "ostra-xe7x83x88xe7x84xb0");
+    EXPECT_EQ(DesktopEntryId("a b/c"), "ostra-a.20b.2fc");
+    EXPECT_EQ(DesktopEntryId(QStringLiteral("烈焰")), "ostra-.e7.83.88.e7.84.b0");
     EXPECT_NE(DesktopEntryId("a.b"), DesktopEntryId("a_b"));
+    EXPECT_NE(DesktopEntryId("a b"), DesktopEntryId("a.20b"));
 }
 
 TEST(DesktopEntry, ExecReadsBackAsWritten) {

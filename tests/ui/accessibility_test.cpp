@@ -4,6 +4,7 @@
 // bars expose their value, the login switch is a check box with its state, and the dialogs are
 // named by their titles.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
