@@ -247,14 +247,25 @@ TEST_F(WindowOnScreen, FoundOnTheDesktopWithItsIconTitledExactlyAndBoxesInFront)
         return !boxes.isEmpty();
     });
     ASSERT_EQ(boxes.size(), 1) << Trace().toStdString();
-    // The main window activated (a click on its artwork, its focus): the box comes back on top.
+    const quint32 box = boxes.first();
+    auto above = [&](quint32 upper, quint32 lower) {
+        const QList<quint32> stack = test::XStack(display);
+        return stack.indexOf(upper) > stack.indexOf(lower) && stack.indexOf(lower) >= 0;
+    };
+    // The player goes elsewhere, the main window comes up over the box, the player clicks the
+    // main window's artwork: the box comes back in front, as the forms do.
+    ASSERT_TRUE(XDoTool(display, {"mousemove", "1", "1"}));
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    ASSERT_TRUE(XDoTool(display, {"windowfocus", QString::number(rootWindow)}));
+    ASSERT_TRUE(test::Eventually([&] { return Trace().contains("deactivated"); }));
+    ASSERT_TRUE(XDoTool(display, {"windowraise", QString::number(main)}));
+    ASSERT_TRUE(test::Eventually([&] { return above(main, box); }));
     const QPoint surface = window->topLeft() + QPoint(450, 30);
-    XDoTool(display, {"mousemove", QString::number(surface.x()), QString::number(surface.y()),
-                      "click", "1"});
-    XDoTool(display, {"windowfocus", QString::number(main)});
-    QThread::msleep(500);
-    const QList<quint32> stack = test::XStack(display);
-    EXPECT_GT(stack.indexOf(boxes.first()), stack.indexOf(main));
+    ASSERT_TRUE(XDoTool(display, {"mousemove", QString::number(surface.x()),
+                                  QString::number(surface.y()), "click", "1"}));
+    EXPECT_TRUE(test::Eventually([&] { return above(box, main); })) << Trace().toStdString();
+    EXPECT_TRUE(Trace().contains("activated; dialogs in front: 1")) << Trace().toStdString();
     Shot(display, "box-in-front.png");
-    EXPECT_TRUE(Trace().contains("dialogs in front: 1")) << Trace().toStdString();
 }
