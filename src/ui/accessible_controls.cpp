@@ -50,8 +50,6 @@ class PictureButtonAccessible : public QAccessibleWidget {
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.pressed = button()->isDown();
-        if (button()->isDefault())
-            s.defaultButton = true;
         return s;
     }
     QStringList actionNames() const override {

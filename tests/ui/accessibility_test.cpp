@@ -162,7 +162,10 @@ void ExpectEveryFocusableControlNamed(QWidget& window) {
         if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&window) || w->focusProxy())
             continue;
         // The inner parts of composite controls (a list's viewport) are read with it.
-        if (qobject_cast<QAbstractItemView*>(w->parentWidget()) ||
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+            inner = inner || p->inherits("QWebEngineView");  // the page describes itself
+        if (inner || qobject_cast<QAbstractItemView*>(w->parentWidget()) ||
             w->inherits("QComboBoxPrivateContainer"))
             continue;
         QAccessibleInterface* a = Accessible(w);
