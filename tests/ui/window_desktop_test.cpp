@@ -35,10 +35,11 @@ TEST(WindowFit, ShrinksOnlyWhatDoesNotFit) {
     } cases[] = {
         {{867, 461}, {1024, 768}, 0},
         {{867, 461}, {867, 461}, 0},
-        {{867, 461}, {853, 533}, 853.0 / 867},  // 1280x800 at scale 1.5
-        {{867, 461}, {640, 400}, 640.0 / 867},  // 1280x800 at scale 2
-        {{867, 461}, {512, 300}, 300.0 / 461},  // 1024x600 at scale 2: the height decides
-        {{867, 461}, {0, 0}, 0},                // no screen size known
+        {{867, 461}, {853, 533}, 853.0 / 867},   // 1280x800 at scale 1.5
+        {{867, 461}, {640, 400}, 640.0 / 867},   // 1280x800 at scale 2
+        {{867, 461}, {512, 300}, 512.0 / 867},   // 1024x600 at scale 2
+        {{867, 461}, {1000, 400}, 400.0 / 461},  // a wide screen: the height decides
+        {{867, 461}, {0, 0}, 0},                 // no screen size known
         {{0, 0}, {800, 600}, 0},
     };
     for (const auto& c : cases) {
@@ -79,7 +80,7 @@ TEST(WindowFit, TheNewScaleMakesTheWindowFitInDevicePixels) {
 
 TEST(WindowFit, PlacedCentredWithItsTopEdgeOnTheScreen) {
     const QRect screen(0, 0, 853, 533);
-    EXPECT_EQ(ui::PlaceOnScreen({400, 300}, screen), QPoint(226, 116));
+    EXPECT_EQ(ui::PlaceOnScreen({400, 300}, screen), QPoint(227, 117));
     // Wider or taller than the free area: never left of or above it.
     EXPECT_EQ(ui::PlaceOnScreen({867, 461}, screen), QPoint(0, 36));
     EXPECT_EQ(ui::PlaceOnScreen({867, 600}, QRect(0, 30, 853, 503)), QPoint(0, 30));

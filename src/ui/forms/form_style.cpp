@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -196,8 +197,31 @@ QHBoxLayout* MakeFieldRow(QWidget* field, QWidget* beside) {
     return row;
 }
 
+namespace {
+
+// A label before a field that has a control beside it (MakeFieldRow) names the field: a screen
+// reader then reads the field by its label, as it does for the plain rows.
+void LabelFieldRows(QLayout* content) {
+    QList<QFormLayout*> forms = content->findChildren<QFormLayout*>();
+    if (auto* form = qobject_cast<QFormLayout*>(content))
+        forms << form;
+    for (QFormLayout* form : forms)
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+            if (!label || label->buddy() || !field || !field->layout())
+                continue;
+            if (QLayoutItem* first = field->layout()->itemAt(0); first && first->widget())
+                label->setBuddy(first->widget());
+        }
+}
+
+}  // namespace
+
 void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushButton* second,
                   const QSize& size, const QMargins& margins, int spacing) {
+    LabelFieldRows(content);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
