@@ -142,6 +142,10 @@ QString UrlKindName(TuURLKind kind) {
     return QStringLiteral("打开网页");
 }
 
+// Before any control exists: the toolkit keeps the first description it makes of a control,
+// and it makes one as soon as a control reports a change, often while it is being built.
+const bool kDescriptionsInstalled = (QAccessible::installFactory(&Describe), true);
+
 }  // namespace
 
 void InstallAccessibleControls() {

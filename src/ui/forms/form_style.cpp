@@ -201,11 +201,8 @@ namespace {
 
 // A label before a field that has a control beside it (MakeFieldRow) names the field: a screen
 // reader then reads the field by its label, as it does for the plain rows.
-void LabelFieldRows(QLayout* content) {
-    QList<QFormLayout*> forms = content->findChildren<QFormLayout*>();
-    if (auto* form = qobject_cast<QFormLayout*>(content))
-        forms << form;
-    for (QFormLayout* form : forms)
+void LabelFieldRows(QWidget& dialog) {
+    for (QFormLayout* form : dialog.findChildren<QFormLayout*>())
         for (int row = 0; row < form->rowCount(); ++row) {
             QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
             QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
@@ -221,7 +218,6 @@ void LabelFieldRows(QLayout* content) {
 
 void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushButton* second,
                   const QSize& size, const QMargins& margins, int spacing) {
-    LabelFieldRows(content);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
@@ -235,6 +231,7 @@ void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushBu
     layout->addLayout(buttons);
     StyleDialog(dialog);
     dialog.setFixedSize(size);
+    LabelFieldRows(dialog);
 }
 
 }  // namespace ostra::ui
