@@ -81,6 +81,10 @@ void ScaleRestart::ApplicationMade() {
 }
 
 void ScaleRestart::FitOrRestart(QSize window, char** argv) {
+    // Where nobody looks (the demo's and the tests' pictures) the window keeps the skin's size.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal")
+        return;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
