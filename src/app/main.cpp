@@ -5,6 +5,8 @@
 #include <QStyleFactory>
 #include <QTreeWidgetItem>
 
+#include <vector>
+
 #include "app/demo_autopilot.h"
 #include "appendix/exe_appendix.h"
 #include "appendix/operator_block.h"
@@ -13,6 +15,7 @@
 #include "core/client_app.h"
 #include "core/installed_start.h"
 #include "core/launcher_startup.h"
+#include "launch/desktop_entry.h"
 #include "platform/display_modes.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
@@ -25,18 +28,27 @@
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
 #include "ui/web_engine_setup.h"
+#include "ui/window_fit.h"
+#include "ui/window_icon.h"
 
 using namespace ostra;
 
 int main(int argc, char** argv) {
     // Installed by a package, the launcher runs from the player's copy in the game folder, which
     // can update itself; the hand-over comes before any window, lock or setting is made.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    core::HandOverToPlayerCopy(arguments);
+    QStringList handOverArguments;
+    for (int i = 1; i < argc; ++i) handOverArguments << QString::fromLocal8Bit(argv[i]);
+    core::HandOverToPlayerCopy(handOverArguments);
 
     ui::PrepareWebEngine();
+    // The arguments as given, for a start at another scale (the application takes its own out).
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    ui::ScaleRestart scale;
     QApplication app(argc, argv);
+    scale.ApplicationMade();
+    // The built-in icon until the launcher's own is known: even the damaged-file box shows it.
+    ui::ApplyLauncherIdentity(std::nullopt, {});
     // One look for the standard controls on every desktop; the skin draws the rest.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     platform::InstallTerminationSignals();
@@ -68,7 +80,21 @@ int main(int argc, char** argv) {
                        view::PromptIcon::Error, view::PromptButtons::Ok);
         return 1;
     }
-    QGuiApplication::setApplicationDisplayName(record.sTitle);
+    // The operator's window icon (PNG bytes) when the launcher carries one.
+    const std::optional<QByteArray> operatorIcon = appendix::OperatorIconPng();
+    // Before any window exists: the window class names the desktop entry. (No display name:
+    // the toolkit would append it to every dialog's title.)
+    ui::ApplyLauncherIdentity(operatorIcon, launch::DesktopEntryId(record.sAppName));
+    // A skin window larger than the screen at this scale: the launcher starts again smaller.
+    const QByteArray skinBlock = ui::ReadSkinBlock();
+    {
+        QString unused;
+        std::optional<ui::FormObject> tree = ui::DecodeSkinTree(skinBlock, &unused);
+        if (!tree)
+            tree = ui::BuiltInSkinTree();
+        if (tree)
+            scale.FitOrRestart(ui::SkinWindowSize(*tree), arguments.data());
+    }
 
     platform::LinuxDriveTable drives;
     platform::QtDisplay display;
@@ -98,6 +124,7 @@ int main(int argc, char** argv) {
     services.downloadServerList = &catalogue::StartServerListDownload;
     // For the reference services of the demo and the tests: another account service address.
     services.accountHost = qEnvironmentVariable("OSTRA_ACCOUNT_HOST");
+    services.iconPng = ui::LauncherIconPng(operatorIcon);
     core::TuClientApp controller(services);
 
     // The splash duties first, then the skinned main window they hold, which loads its skin and
@@ -121,7 +148,7 @@ int main(int argc, char** argv) {
         controller.PhoneLbMouseDown();
     };
     prompt.SetParent(mainForm);
-    mainForm->FormCreate(&controller, ui::ReadSkinBlock());
+    mainForm->FormCreate(&controller, skinBlock);
 
     // Then the dialogs, in the launcher's order; they belong to the main window and go with it.
     account::TAccountForms& forms = controller.AccountForms();

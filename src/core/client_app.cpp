@@ -5,6 +5,7 @@
 
 #include "appendix/exe_appendix.h"
 #include "appendix/operator_block.h"
+#include "core/browser_address.h"
 #include "launch/settings_file.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
@@ -256,13 +257,14 @@ void TuClientApp::CloseClient() {
 }
 
 void TuClientApp::OpenURL(const QString& address) {
-    // Only web addresses reach the browser; anything else could start a program.
-    const QUrl url(address);
-    if (url.scheme() != u"http" && url.scheme() != u"https") {
+    // Only web addresses reach the browser; anything else could start a program. An address
+    // written without a scheme is a web address, as the notice page takes it.
+    const std::optional<QUrl> url = BrowserAddress(address);
+    if (!url) {
         platform::Trace(QStringLiteral("address not opened (not http or https): %1").arg(address));
         return;
     }
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(*url);
 }
 
 void TuClientApp::ToggleResolutionList() {
@@ -275,7 +277,10 @@ void TuClientApp::FillResolutionList() {
     if (settings.g_nResolutionIndex < 0 || settings.g_nResolutionIndex >= entries.size())
         settings.g_nResolutionIndex = launch::kDefaultResolutionIndex;
     view_->FillResolutionLists(entries, settings.g_nResolutionIndex);
-    settings.g_sResolution = entries[settings.g_nResolutionIndex];
+    // Without a list on the window the player never chose an entry: the index remembered from
+    // another skin must not decide what the client and the account service are told.
+    settings.g_sResolution =
+        view_->HasResolutionList() ? entries[settings.g_nResolutionIndex] : QString();
     launch::ParseResolution(settings);
 }
 

@@ -63,6 +63,13 @@ struct ClientAppServices {
     QString registryFile;
     // Where the desktop shortcut goes; empty: the user's desktop folder.
     QString desktopFolder;
+    // Where the applications-menu entry and the icon file go; empty: the user's data folder's
+    // "applications" and "icons/hicolor/256x256/apps".
+    QString applicationsFolder;
+    QString iconFolder;
+    // The window icon as PNG bytes (the operator's or the built-in one), written for the
+    // desktop entries to show; empty: the entries show the launcher file's own.
+    QByteArray iconPng;
     // Whether the start-up check starts the download manager's client run (off where a test
     // wants the server tree without a run that locks it).
     bool clientRunAtStartup = true;

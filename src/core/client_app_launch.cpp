@@ -7,6 +7,7 @@
 
 #include "core/client_app.h"
 #include "launch/client_type.h"
+#include "launch/desktop_entry.h"
 #include "launch/environment_file.h"
 #include "launch/game_directory.h"
 #include "launch/launch_record.h"
@@ -59,8 +60,23 @@ void TuClientApp::CreateDesktopShortcut() {
         return;
     const QString desktop = OrDefault(
         services_.desktopFolder, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    launch::CreateDesktopShortcut(desktop, state_.game.g_sVornPath + title + QStringLiteral(".exe"),
-                                  title);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString applications =
+        OrDefault(services_.applicationsFolder, data + QStringLiteral("/applications"));
+    const QString icons =
+        OrDefault(services_.iconFolder, data + QStringLiteral("/icons/hicolor/256x256/apps"));
+    // The shortcut starts a launcher file that exists: the copy in the game folder, or this
+    // launcher itself when it runs from the client folder (and so made no copy) or the copy
+    // could not be made.
+    const QString copy =
+        launch::FindInFolder(state_.game.g_sVornPath, title + QStringLiteral(".exe"));
+    const QString target = !copy.isEmpty() && QFileInfo(copy).isFile() ? copy : ExecutablePath();
+    const QString id = launch::DesktopEntryId(title);
+    const QString icon = launch::WriteEntryIcon(icons, id, services_.iconPng);
+    launch::CreateDesktopShortcut(desktop, target, title, icon);
+    // The same entry in the applications menu, where players look for a game they installed.
+    launch::WriteMenuEntry(applications, id, target, title, icon, id);
+    platform::Trace(QStringLiteral("desktop entries for %1").arg(target));
 }
 
 void TuClientApp::StartGame() {

@@ -8,6 +8,7 @@
 #include "appendix/xxtea_codec.h"
 #include "launch/client_type.h"
 #include "launch/compact_json.h"
+#include "launch/game_directory.h"
 #include "platform/atomic_file.h"
 
 namespace ostra::launch {
@@ -52,8 +53,17 @@ QString EnvironmentResolution(const QString& resolution) {
 
 QString EnvironmentFilePath(const state::TGameState& game) {
     QString folder = WithSeparator(game.g_sVornPath);
-    if (IsUnityGameType(game.g_sGameType))
-        folder += QLatin1String(kUnityDataFolder) + u'/' + QLatin1String(kStreamingAssets) + u'/';
+    if (IsUnityGameType(game.g_sGameType)) {
+        // The client reads its data folder under the name it has on disk: a folder copied from
+        // a Windows machine may be spelled in another letter case, and a second folder made in
+        // the canonical spelling would hold a file the client never reads.
+        for (const char* name : {kUnityDataFolder, kStreamingAssets}) {
+            const QString found = FindInFolder(folder, QLatin1String(name));
+            folder = WithSeparator(found.isEmpty() || !QFileInfo(found).isDir()
+                                       ? folder + QLatin1String(name)
+                                       : found);
+        }
+    }
     return folder + QLatin1String(kFileName);
 }
 

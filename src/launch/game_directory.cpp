@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "launch/client_type.h"
+#include "launch/desktop_entry.h"
 #include "launch/version_compare.h"
 #include "platform/atomic_file.h"
 #include "platform/file_version.h"
@@ -73,6 +74,28 @@ bool HasControlCharacter(const QString& text) {
         return c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
                c == QChar::ParagraphSeparator;
     });
+}
+
+// A desktop entry the launcher wrote (marked so, or exactly as launchers wrote them before the
+// mark) whose program no longer exists.
+bool OwnEntryLeadsNowhere(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+        return false;
+    const QString text = QString::fromUtf8(f.readAll());
+    const std::optional<QString> target = DesktopEntryExecTarget(text);
+    if (!target || target->isEmpty() || QFileInfo::exists(*target))
+        return false;
+    if (text.contains(QStringLiteral("\n") + QLatin1String(kOwnEntryMark) + QStringLiteral("=true\n")))
+        return true;
+    const QString name = text.section(QStringLiteral("\nName="), 1).section(u'\n', 0, 0);
+    const QString before =
+        QStringLiteral(
+            "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nIcon=%4\n"
+            "Terminal=false\n")
+            .arg(name, ExecQuote(*target), EntryValue(QFileInfo(*target).absolutePath()),
+                 EntryValue(*target));
+    return text == before;
 }
 
 }  // namespace
@@ -166,26 +189,39 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
     return r;
 }
 
-std::optional<QString> DesktopEntryText(const QString& target, const QString& title) {
-    if (HasControlCharacter(target) || HasControlCharacter(title))
+std::optional<QString> DesktopEntryText(const QString& target, const QString& title,
+                                        const QString& icon, const QString& wmClass) {
+    if (HasControlCharacter(target) || HasControlCharacter(title) || HasControlCharacter(icon) ||
+        HasControlCharacter(wmClass))
         return std::nullopt;
-    return QStringLiteral(
-               "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nIcon=%4\n"
-               "Terminal=false\n")
-        .arg(EntryValue(title), ExecQuote(target), EntryValue(QFileInfo(target).absolutePath()),
-             EntryValue(target));
+    QString text =
+        QStringLiteral(
+            "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nIcon=%4\n"
+            "Terminal=false\n")
+            .arg(EntryValue(title), ExecQuote(target), EntryValue(QFileInfo(target).absolutePath()),
+                 EntryValue(icon.isEmpty() ? target : icon));
+    if (!wmClass.isEmpty())
+        text += QStringLiteral("StartupWMClass=%1\n").arg(EntryValue(wmClass));
+    // Marks the entries the launcher wrote: only those are ever written again.
+    text += QLatin1String(kOwnEntryMark) + QStringLiteral("=true\n");
+    return text;
 }
 
 bool CreateDesktopShortcut(const QString& desktopFolder, const QString& target,
-                           const QString& title) {
+                           const QString& title, const QString& icon) {
     // The title names the file; a separator in it must not lead elsewhere.
     QString name = title;
     name.replace(u'/', u'_');
     const QString path = desktopFolder + u'/' + name + QStringLiteral(".desktop");
-    if (QFileInfo::exists(path) || desktopFolder.isEmpty())
+    if (desktopFolder.isEmpty())
+        return false;
+    // The player's own shortcut of that name, or one of ours that still starts a launcher, is
+    // left as it is; one of ours whose program is gone (an older launcher pointed it at a copy
+    // it never made) would only give the player an error.
+    if (QFileInfo::exists(path) && !OwnEntryLeadsNowhere(path))
         return false;
     QDir().mkpath(desktopFolder);
-    const std::optional<QString> text = DesktopEntryText(target, title);
+    const std::optional<QString> text = DesktopEntryText(target, title, icon);
     if (!text) {
         platform::Trace(QStringLiteral("no desktop shortcut: a line break in its title or path"));
         return false;

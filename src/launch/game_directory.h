@@ -48,11 +48,15 @@ GameDirectoryResult DecideGameDirectory(const GameDirectoryInputs& in,
                                         const RegistryStore& registry);
 
 // A freedesktop launcher file "<title>.desktop" in `desktopFolder` for `target`, unless one of
-// that title exists already. True when a file was written.
+// that title exists already: only a file the launcher wrote itself whose program is gone is
+// written anew. `icon` is the picture file the entry shows (empty: the target's own). True when
+// a file was written.
 bool CreateDesktopShortcut(const QString& desktopFolder, const QString& target,
-                           const QString& title);
+                           const QString& title, const QString& icon = {});
 // The text of such a file (quoting per the desktop entry rules, '%' doubled in Exec). Nothing
-// when the target or the title holds a line break or another control character.
-std::optional<QString> DesktopEntryText(const QString& target, const QString& title);
+// when the target, the title or the icon holds a line break or another control character.
+// `wmClass` (when given) lets a task bar match the running windows to the entry.
+std::optional<QString> DesktopEntryText(const QString& target, const QString& title,
+                                        const QString& icon = {}, const QString& wmClass = {});
 
 }  // namespace ostra::launch

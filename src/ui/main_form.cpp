@@ -11,12 +11,14 @@
 #include "core/client_app.h"
 #include "platform/trace.h"
 #include "platform/wait_loop.h"
+#include "ui/accessible_controls.h"
 #include "ui/controls/action_buttons.h"
 #include "ui/controls/labels.h"
 #include "ui/main_form_view.h"
 #include "ui/skin/skin_dialog_colours.h"
 #include "ui/skin/skin_loader.h"
 #include "ui/splash_form.h"
+#include "ui/window_fit.h"
 
 namespace ostra::ui {
 
@@ -80,8 +82,10 @@ namespace {
 const QString kSkinUnreadable = QStringLiteral("登录器皮肤无法读取，已换用内置皮肤");
 
 void CentreOnScreen(QWidget& w) {
+    // Centred on the free area; a window larger than it keeps its top edge (title, close
+    // button) on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        w.move(screen->availableGeometry().center() - w.rect().center());
+        w.move(PlaceOnScreen(w.size(), screen->availableGeometry()));
 }
 
 // The alpha-weighted mean colour of a picture; invalid when nothing in it is opaque.
@@ -144,6 +148,7 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
         setWindowTitle(splash->Title());
     ApplyLook(CompositorRunning && CompositorRunning());
     Bind();
+    NameControlsForAccessibility(*this);
     // The dialogs, made after the skin, take its colours.
     SetDialogColours(DialogColoursOfSkin(*this));
     if (builtIn) {

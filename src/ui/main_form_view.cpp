@@ -179,6 +179,10 @@ void MainFormView::FillResolutionLists(const QStringList& entries, int selected)
     }
 }
 
+bool MainFormView::HasResolutionList() const {
+    return !ComponentsOf("TuResolutionCombobox").isEmpty();
+}
+
 void MainFormView::ToggleResolutionList() {
     if (form_.ResolutionCombobox)
         form_.ResolutionCombobox->ToggleDropDown();

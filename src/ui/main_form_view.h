@@ -33,6 +33,7 @@ class MainFormView : public view::ILauncherView {
     void SetPasswordText(const QString& text) override;
     void FillResolutionLists(const QStringList& entries, int selected) override;
     void ToggleResolutionList() override;
+    bool HasResolutionList() const override;
     bool HasButton(view::ViewButton button) const override;
     void SetButtonEnabled(view::ViewButton button, bool enabled) override;
     void SetButtonCaption(view::ViewButton button, const QString& caption) override;

@@ -1,6 +1,8 @@
 #include "ui/splash_form.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <sys/wait.h>
 #include <cerrno>
@@ -38,6 +40,13 @@ TSplashForm_Login_OstraVx::TSplashForm_Login_OstraVx(core::TuClientApp* app, con
                 else if (state == Qt::ApplicationInactive)
                     platform::Trace(QStringLiteral("deactivated"));
             });
+    // The main window activated while a dialog or box is shown (a click on it, within an active
+    // launcher): the dialogs come back in front of it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused && mainForm_ && focused == mainForm_->windowHandle() &&
+            !FrontWindows().isEmpty())
+            ActivateHandler();
+    });
 }
 
 TSplashForm_Login_OstraVx::~TSplashForm_Login_OstraVx() {
@@ -51,19 +60,36 @@ void TSplashForm_Login_OstraVx::SetMainForm(TMainForm* form) {
         form->setWindowTitle(title_);
 }
 
+QList<QWidget*> TSplashForm_Login_OstraVx::FrontWindows() const {
+    QList<QWidget*> front;
+    for (const QPointer<QWidget>& w : frontWindows_)
+        if (w && w->isVisible())
+            front << w;
+    // Every other window of the launcher that is shown: message boxes, the other forms.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w == mainForm_ || !w->isVisible() || front.contains(w) || type == Qt::Popup ||
+            type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen)
+            continue;
+        front << w;
+    }
+    // The window that waits for an answer ends on top.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && front.removeOne(modal))
+        front << modal;
+    return front;
+}
+
 void TSplashForm_Login_OstraVx::ActivateHandler() {
     if (!mainForm_ || !mainForm_->SkinLoaded)
         return;
     if (mainForm_->isVisible())
         mainForm_->raise();
-    // The dialogs stay in front of the window they belong to.
-    int raised = 0;
-    for (const QPointer<QWidget>& w : frontWindows_)
-        if (w && w->isVisible()) {
-            w->raise();
-            ++raised;
-        }
-    platform::Trace(QStringLiteral("activated; dialogs in front: %1").arg(raised));
+    // The dialogs and message boxes stay in front of the window they belong to. Without a
+    // window manager nothing else would put them back: a box behind the main window would
+    // wait for an answer nobody can see.
+    const QList<QWidget*> front = FrontWindows();
+    for (QWidget* w : front) w->raise();
+    platform::Trace(QStringLiteral("activated; dialogs in front: %1").arg(front.size()));
 }
 
 void TSplashForm_Login_OstraVx::Show() {

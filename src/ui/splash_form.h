@@ -37,6 +37,10 @@ class TSplashForm_Login_OstraVx : public QObject {
     void AddFrontWindow(QWidget* window) { frontWindows_ << window; }
 
     void ActivateHandler();
+    // The windows ActivateHandler brings in front of the main window, bottom to top: the
+    // registered forms, every other shown window of the launcher (message boxes too), the one
+    // waiting for an answer last.
+    QList<QWidget*> FrontWindows() const;
     void TimerTimer();
     // Shows the main window, once its skin is applied.
     void Show();

@@ -89,6 +89,8 @@ class ILauncherView {
     // Every resolution list: replace the entries and select one.
     virtual void FillResolutionLists(const QStringList& entries, int selected) = 0;
     virtual void ToggleResolutionList() = 0;
+    // Whether the window has a resolution list at all.
+    virtual bool HasResolutionList() const { return false; }
 
     virtual bool HasButton(ViewButton button) const = 0;
     virtual void SetButtonEnabled(ViewButton button, bool enabled) = 0;

@@ -15,6 +15,7 @@
 #include "devserver/fault_proxy.h"
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
+#include "launch/environment_file.h"
 #include "launch/settings_file.h"
 #include "platform/termination.h"
 #include "state/launcher_state.h"
@@ -427,6 +428,26 @@ TEST_F(ClientAppTest, OutOfRangeResolutionSelectsTheDefault) {
     EXPECT_EQ(view_.resolutionSelected, 8);
     EXPECT_EQ(app->State().settings.g_sResolution, "1024x768");
     EXPECT_EQ(app->State().settings.g_nResolutionWidth, 1024);
+}
+
+TEST_F(ClientAppTest, WithoutAResolutionListTheDefaultResolutionIsSent) {
+    // An index remembered from a skin that had a list.
+    state::TLauncherState saved;
+    saved.settings.g_nResolutionIndex = 0;  // "1920x1080"
+    launch::WriteSettingsFile(launch::SettingsFilePath(record_.sTitle), saved);
+    record_.ServerListURL = "local";
+    for (const bool list : {true, false}) {
+        view_.resolutionList = list;
+        auto app = Make();
+        app->StartupCheck();
+        const auto& s = app->State().settings;
+        EXPECT_EQ(launch::EnvironmentResolution(s.g_sResolution),
+                  list ? "1920x1080" : "1024x768");
+        EXPECT_EQ(s.g_nResolutionWidth, list ? 1920 : 1024);
+        EXPECT_EQ(s.g_nResolutionHeight, list ? 1080 : 768);
+        // The player's choice of another skin is kept for when a list shows again.
+        EXPECT_EQ(s.g_nResolutionIndex, 0);
+    }
 }
 
 TEST_F(ClientAppTest, SettingsAreWrittenAtTheEnd) {

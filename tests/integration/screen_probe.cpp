@@ -113,7 +113,7 @@ std::optional<QRect> XWindow(const QString& display, const QString& title) {
                 return std::nullopt;
             auto field = [&](const char* name) {
                 const auto m =
-                    QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(name)))
+                    QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(name)))
                         .match(QString::fromLatin1(shell));
                 return m.captured(1).toInt();
             };

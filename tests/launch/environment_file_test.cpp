@@ -137,6 +137,33 @@ TEST(EnvironmentFile, ExactBytesWhereEachClientLooks) {
     }
 }
 
+TEST(EnvironmentFile, TheDataFolderFoundIsUsedInItsOwnLetterCase) {
+    // Folders copied from a Windows machine keep whatever spelling they had there.
+    const struct {
+        const char* existing;  // made before the write; empty: a fresh game folder
+        const char* relative;  // where the file goes
+    } cases[] = {
+        {"HyOstra3D_Data/StreamingAssets", "HyOstra3D_Data/StreamingAssets/env.json"},
+        {"HYOSTRA3D_DATA/streamingassets", "HYOSTRA3D_DATA/streamingassets/env.json"},
+        {"hyostra3d_data", "hyostra3d_data/StreamingAssets/env.json"},
+        {"", "hyOstra3D_Data/StreamingAssets/env.json"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (*c.existing)
+            ASSERT_TRUE(QDir().mkpath(dir.file(QString::fromLatin1(c.existing))));
+        const state::TGameState game{dir.path() + u'/', QStringLiteral("vn25D")};
+        EXPECT_EQ(EnvironmentFilePath(game), dir.file(QString::fromLatin1(c.relative)))
+            << c.existing;
+        QString error;
+        ASSERT_TRUE(WriteEnvironmentFile(game, SampleInputs(), &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(dir.file(QString::fromLatin1(c.relative))).isFile()) << c.existing;
+        // No second data folder in the canonical spelling beside the one found.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1)
+            << c.existing;
+    }
+}
+
 TEST(EnvironmentFile, ALinkPlantedInTheGameFolderIsReplacedNotFollowed) {
     TempDir dir;
     dir.write("outside/profile", "keep me");

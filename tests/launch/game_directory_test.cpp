@@ -205,9 +205,12 @@ TEST(DesktopShortcut, CreatedOnceAndQuoted) {
     EXPECT_TRUE(text.contains("Name=Ostra\n"));
     EXPECT_TRUE(text.contains(R"(Exec="/games/my \\"best\\" \\$game\\\\/Ostra.exe")"))
         << text.toStdString();
-    // Never rewritten, even when it points elsewhere.
+    // Never rewritten while it starts a launcher that exists, even when it points elsewhere.
+    const QString live = dir.write("live/Ostra.exe", "launcher");
+    QDir(desktop).removeRecursively();
+    EXPECT_TRUE(CreateDesktopShortcut(desktop, live, "Ostra"));
     EXPECT_FALSE(CreateDesktopShortcut(desktop, "/other/Ostra.exe", "Ostra"));
-    EXPECT_TRUE(test::ReadFile(desktop + "/Ostra.desktop").contains("best"));
+    EXPECT_TRUE(test::ReadFile(desktop + "/Ostra.desktop").contains("live"));
 }
 
 TEST(DesktopShortcut, PercentIsDoubledAndLineBreaksAreRefused) {

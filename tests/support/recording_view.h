@@ -43,6 +43,7 @@ class RecordingView : public view::ILauncherView {
         resolutionSelected = sel;
     }
     void ToggleResolutionList() override { ++resolutionToggles; }
+    bool HasResolutionList() const override { return resolutionList; }
     bool HasButton(view::ViewButton) const override { return buttons; }
     void SetButtonEnabled(view::ViewButton b, bool e) override { buttonEnabled[b] = e; }
     void SetButtonCaption(view::ViewButton b, const QString& c) override { buttonCaption[b] = c; }
@@ -92,7 +93,7 @@ class RecordingView : public view::ILauncherView {
     // What is present.
     bool mainWindow = true, tree = true, treeEnabled = true, browser = true, accountEdit = true,
          buttons = true, loginExchange = true, forms = true, statusLabel = true,
-         progressBars = true;
+         progressBars = true, resolutionList = true;
     bool loginExchangeChecked = true;
     QMap<view::AccountForm, QSize> formSize;
     std::function<void(view::AccountForm)> onShowForm;

@@ -1,5 +1,7 @@
 #include "ui/controls/image_button.h"
 
+#include <QAccessible>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -127,8 +129,16 @@ bool TCheckImageButton::ApplySkinProperty(const QByteArray& name, const FormValu
 }
 
 void TCheckImageButton::SetCheck(bool check) {
+    const bool changed = check_ != check;
     check_ = check;
     update();
+    // A screen reader announces the switch's new state.
+    if (changed && QAccessible::isActive()) {
+        QAccessible::State state;
+        state.checked = true;
+        QAccessibleStateChangeEvent event(this, state);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TCheckImageButton::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #include "ui/controls/progress_bars.h"
 
+#include <QAccessible>
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -59,8 +61,14 @@ void StyledProgressBar::SetRange(int minimum, int maximum) {
 }
 
 void StyledProgressBar::SetPosition(int position) {
+    const int before = position_;
     position_ = std::clamp(position, min_, max_);
     update();
+    // A screen reader follows the bar as it fills.
+    if (position_ != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, position_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void StyledProgressBar::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -196,6 +197,25 @@ QHBoxLayout* MakeFieldRow(QWidget* field, QWidget* beside) {
     return row;
 }
 
+namespace {
+
+// A label before a field that has a control beside it (MakeFieldRow) names the field: a screen
+// reader then reads the field by its label, as it does for the plain rows.
+void LabelFieldRows(QWidget& dialog) {
+    for (QFormLayout* form : dialog.findChildren<QFormLayout*>())
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            auto* label = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+            if (!label || label->buddy() || !field || !field->layout())
+                continue;
+            if (QLayoutItem* first = field->layout()->itemAt(0); first && first->widget())
+                label->setBuddy(first->widget());
+        }
+}
+
+}  // namespace
+
 void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushButton* second,
                   const QSize& size, const QMargins& margins, int spacing) {
     auto* buttons = new QHBoxLayout;
@@ -211,6 +231,7 @@ void FinishDialog(QWidget& dialog, QLayout* content, QPushButton* first, QPushBu
     layout->addLayout(buttons);
     StyleDialog(dialog);
     dialog.setFixedSize(size);
+    LabelFieldRows(dialog);
 }
 
 }  // namespace ostra::ui
