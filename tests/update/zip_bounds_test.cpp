@@ -90,7 +90,8 @@ TEST(ZipBounds, TheEndRecordIsTheOneWhoseCommentReachesTheEnd) {
                     9),
          {},
          true},
-        {"a false record in the comment", "x" + fake, {}, true},
+        // Another reader could take it for the end and unpack what was never checked.
+        {"a whole false record in the comment", "x" + fake, {}, false},
         {"bytes after the comment", "c", "trailing", false},
     };
     for (const Case& c : cases) {
@@ -112,7 +113,8 @@ TEST(ZipBounds, TheEndRecordIsTheOneWhoseCommentReachesTheEnd) {
             EXPECT_TRUE(report.ok()) << report.error.toStdString();
             EXPECT_EQ(ReadFile(dir.file("dest/data/map.txt")), "map");
         } else {
-            // No record that ends the file: the directory's size is unknown, and it is not read.
+            // No single record that ends the file: the directory's size is unknown, and it is not
+            // read.
             EXPECT_FALSE(ZipDirectorySize(zip));
             EXPECT_FALSE(report.opened);
             EXPECT_EQ(FilesIn(dir.file("dest")), 0);
