@@ -93,9 +93,15 @@ DownloadResult Failed(const QString& error, int status = 0) {
 // One transfer: decides on the first answer whether and where its body goes, then streams it.
 class Transfer {
   public:
-    Transfer(QFile& file, QNetworkReply* reply, const DownloadOptions& options,
+    // `file` is open on `path` (opened by descriptor, so it does not know its own name).
+    Transfer(QFile& file, const QString& path, QNetworkReply* reply, const DownloadOptions& options,
              const DownloadEvents& events, qint64 offset)
-        : file_(file), reply_(reply), options_(options), events_(events), offset_(offset) {
+        : file_(file),
+          path_(path),
+          reply_(reply),
+          options_(options),
+          events_(events),
+          offset_(offset) {
         if (options.sha256)
             hash_.emplace();
     }
@@ -108,7 +114,7 @@ class Transfer {
     void Drain();
     // Feeds the part of the document already on disk into the digest.
     bool HashPrefix() {
-        QFile again(file_.fileName());
+        QFile again(path_);
         hash_->Reset();
         qint64 left = offset_;
         if (again.open(QIODevice::ReadOnly)) {
@@ -124,7 +130,7 @@ class Transfer {
         if (left == 0)
             return true;
         state_ = State::Refused;
-        Stop(QStringLiteral("cannot read back %1").arg(file_.fileName()));
+        Stop(QStringLiteral("cannot read back %1").arg(path_));
         return false;
     }
     void Stop(const QString& error) {
@@ -136,6 +142,7 @@ class Transfer {
     }
 
     QFile& file_;
+    QString path_;
     QNetworkReply* reply_;
     const DownloadOptions& options_;
     const DownloadEvents& events_;
@@ -181,8 +188,7 @@ void Transfer::Decide() {
         // The server ignores ranges and sends the whole document: start the file over.
         if (!file_.resize(0) || !file_.seek(0)) {
             state_ = State::Refused;
-            Stop(
-                QStringLiteral("cannot rewrite %1: %2").arg(file_.fileName(), file_.errorString()));
+            Stop(QStringLiteral("cannot rewrite %1: %2").arg(path_, file_.errorString()));
             return;
         }
         offset_ = 0;
@@ -235,7 +241,7 @@ void Transfer::Drain() {
         return;
     }
     if (file_.write(block) != block.size()) {
-        Stop(QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+        Stop(QStringLiteral("cannot write %1: %2").arg(path_, file_.errorString()));
         state_ = State::Refused;
         return;
     }
@@ -355,7 +361,7 @@ DownloadResult DownloadToFile(const QUrl& url, const QString& path, const Downlo
 
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(MakeRequest(url, options, offset));
-    DownloadResult result = Transfer(file, reply, options, events, offset).Run();
+    DownloadResult result = Transfer(file, path, reply, options, events, offset).Run();
     delete reply;
     // A file missing on the host leaves no empty file of that name behind.
     if (!existed && result.outcome == DownloadOutcome::Failed && file.size() == 0) {

@@ -55,6 +55,11 @@ std::optional<DirectoryPlace> FindDirectory(QFile& file, qint64* endPos) {
     }
     if (at < 0)
         return std::nullopt;
+    // A whole false record inside the comment is one another reader (libarchive among them)
+    // may take for the end: what it unpacks would then not be what was checked. Refused.
+    const qsizetype inComment = tail.indexOf(QByteArrayLiteral("PK\x05\x06"), at + 4);
+    if (inComment >= 0 && inComment <= tail.size() - kEndRecordSize)
+        return std::nullopt;
     *endPos = tailStart + at;
     HeaderFields end(tail.mid(at, kEndRecordSize));
     end.seek(10);

@@ -25,7 +25,7 @@ struct UnZipOptions {
     const std::atomic<bool>* stop = nullptr;
     // The bytes free below a folder, -1 when unknown; the file system's when not set (tests
     // set it to play a small disk).
-    std::function<qint64(const QString& folder)> freeSpace;
+    std::function<qint64(const QString& folder)> freeSpace = nullptr;
 };
 
 // An entry that unpacks to more than this is bounded by kMaxRatio.

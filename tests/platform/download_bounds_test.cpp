@@ -47,13 +47,12 @@ struct OddHost {
         http.server().Get("/trickle", [this](const httplib::Request& q, httplib::Response& r) {
             const int pauseMs = std::stoi(q.get_param_value("pause"));
             const size_t bytes = std::stoul(q.get_param_value("bytes"));
-            r.set_content_provider(bytes, "application/zip",
-                                   [this, pauseMs](size_t, size_t, httplib::DataSink& s) {
-                                       for (int waited = 0; waited < pauseMs && !release;
-                                            waited += 5)
-                                           QThread::msleep(5);
-                                       return !release && s.write("t", 1);
-                                   });
+            r.set_content_provider(
+                bytes, "application/zip", [this, pauseMs](size_t, size_t, httplib::DataSink& s) {
+                    for (int waited = 0; waited < pauseMs && !release; waited += 5)
+                        QThread::msleep(5);
+                    return !release && s.write("t", 1);
+                });
         });
         http.server().Get("/stall", [this](const httplib::Request&, httplib::Response& r) {
             r.set_content_provider(1000, "application/zip",
@@ -118,8 +117,7 @@ TEST(DownloadBounds, AnAnnouncedLengthBeyondTheKnownSizeIsRefusedBeforeAByteIsWr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString out = dir.write("out.zip", c.onDisk);
-        const auto r =
-            platform::DownloadToFile(url, out, Known(c.known, !c.onDisk.isEmpty()), {});
+        const auto r = platform::DownloadToFile(url, out, Known(c.known, !c.onDisk.isEmpty()), {});
         EXPECT_EQ(r.complete(), c.complete) << r.error.toStdString();
         EXPECT_EQ(r.tooLong, !c.complete);
         if (c.complete)
@@ -214,9 +212,9 @@ TEST(DownloadBounds, ALinkAtTheDownloadPlaceIsReplacedNotWrittenThrough) {
         SCOPED_TRACE(resume ? "resumed" : "whole");
         const QString place = dir.file(resume ? "game/a.zip" : "game/b.zip");
         QDir().mkpath(dir.file("game"));
-        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
-                            QFile::encodeName(place).constData()),
-                  0);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(place).constData()),
+            0);
         platform::DownloadOptions options;
         options.resume = resume;
         const auto r = platform::DownloadToFile(QUrl(http.base() + "/pkg.zip"), place, options, {});
@@ -232,8 +230,8 @@ TEST(DownloadBounds, ALinkAtTheDownloadPlaceIsReplacedNotWrittenThrough) {
     EXPECT_FALSE(platform::IsOwnPrivateFile(hard));
     platform::DownloadOptions options;
     options.resume = true;
-    EXPECT_TRUE(platform::DownloadToFile(QUrl(http.base() + "/pkg.zip"), hard, options, {})
-                    .complete());
+    EXPECT_TRUE(
+        platform::DownloadToFile(QUrl(http.base() + "/pkg.zip"), hard, options, {}).complete());
     EXPECT_EQ(ReadFile(victim), "someone else's file");
     EXPECT_EQ(ReadFile(hard), "the package");
 }
@@ -249,8 +247,8 @@ TEST(DownloadBounds, AFileTheHostLacksLeavesNothing) {
     QDir().mkpath(dir.file("game"));
     platform::DownloadOptions options;
     options.resume = true;
-    const auto r = platform::DownloadToFile(QUrl(http.base() + "/mod_devo_patch.zip"), out,
-                                            options, {});
+    const auto r =
+        platform::DownloadToFile(QUrl(http.base() + "/mod_devo_patch.zip"), out, options, {});
     EXPECT_EQ(r.status, 404);
     EXPECT_FALSE(QFileInfo::exists(out));
 }

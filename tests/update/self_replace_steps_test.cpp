@@ -187,8 +187,7 @@ TEST(ReplaceSteps, OnlyWhatTheLauncherMadeIsRemovedHoweverTheFolderIsSpelled) {
         u.in.extractFolder = root + "/" + c.extract;
         u.dir.write("tmp/other-program.sock", "someone's runtime file");
         const QString script = u.dir.write(
-            "tmp/replace.sh",
-            ReplaceShellScript(u.in, root + "/" + c.temp, u.handOver).toUtf8());
+            "tmp/replace.sh", ReplaceShellScript(u.in, root + "/" + c.temp, u.handOver).toUtf8());
         QString out;
         EXPECT_EQ(RunShell(script, &out), 0);
         EXPECT_EQ(out, "new");

@@ -117,7 +117,8 @@ TEST(SelfUpdate, DownloadsChecksWritesAndStartsTheScript) {
     EXPECT_EQ(in.targets, QStringList{home + "launcher"});
     ASSERT_EQ(in.sources.size(), 1);
     EXPECT_EQ(ReadFile(in.sources[0]), kNewLauncher);  // kept for the script
-    EXPECT_EQ(in.extractFolder, platform::UserTempFolder());
+    // A plain download is unpacked nowhere: the script is given no folder to remove.
+    EXPECT_TRUE(in.extractFolder.isEmpty());
     EXPECT_EQ(in.program, home + "launcher");
 
     EXPECT_EQ(RunScript(in), 0);

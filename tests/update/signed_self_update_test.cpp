@@ -46,7 +46,8 @@ TEST(SignedSelfUpdate, OnlyTheLauncherTheSignedVersionFileNames) {
     };
     const Case cases[] = {
         {"signed and matching", true, false, false, nullptr},
-        {"another launcher served", true, true, false, "更新失败：launcher 与签名的摘要不符"},
+        // Longer than the signed size: refused while it arrives, nothing of it installed.
+        {"another launcher served", true, true, false, "登陆器更新失败，继续使用当前登陆器"},
         {"no launcher entry", false, false, false, "更新失败：签名的版本文件中没有登录器的摘要"},
         {"unsigned", true, false, true, "更新失败：版本文件没有签名"},
     };

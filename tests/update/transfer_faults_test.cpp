@@ -62,7 +62,8 @@ struct ClientSite {
     }
     void Run() {
         TDownManager manager({[this]() -> view::ILauncherView& { return view; }, &prompt, &http,
-                              &clock, [this] {
+                              &clock,
+                              [this] {
                                   TDownRunInputs in;
                                   in.winURL = nginx.base() + "/";
                                   in.gameDir = dir.file("game/");
@@ -86,23 +87,22 @@ struct OddSite {
         QDir().mkpath(dir.file("game"));
         dir.write("game/Game.exe", "installed");
         dir.write("game/mod_devo_version.txt", "{\"version\": \"1\"}\r\n");
-        http.server().Get("/mod_devo_version.txt", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("{\"version\": \"2\"}\n", "text/plain");
-        });
-        http.server().Get("/mod_devo_patch.zip",
-                          [this](const httplib::Request&, httplib::Response& r) {
-                              ++patchRequests;
-                              r.set_chunked_content_provider(
-                                  "application/zip", [this](size_t, httplib::DataSink& s) {
-                                      if (pauseMs == 0) {
-                                          static const std::string block(16384, 'x');
-                                          return s.write(block.data(), block.size());
-                                      }
-                                      for (int w = 0; w < pauseMs && !release; w += 5)
-                                          QThread::msleep(5);
-                                      return !release && s.write("t", 1);
-                                  });
+        http.server().Get("/mod_devo_version.txt",
+                          [](const httplib::Request&, httplib::Response& r) {
+                              r.set_content("{\"version\": \"2\"}\n", "text/plain");
                           });
+        http.server().Get("/mod_devo_patch.zip", [this](const httplib::Request&,
+                                                        httplib::Response& r) {
+            ++patchRequests;
+            r.set_chunked_content_provider("application/zip", [this](size_t, httplib::DataSink& s) {
+                if (pauseMs == 0) {
+                    static const std::string block(16384, 'x');
+                    return s.write(block.data(), block.size());
+                }
+                for (int w = 0; w < pauseMs && !release; w += 5) QThread::msleep(5);
+                return !release && s.write("t", 1);
+            });
+        });
         EXPECT_GT(http.Start(), 0);
     }
     ~OddSite() { release = true; }
@@ -122,7 +122,8 @@ TEST(TransferFaults, AClientProgramInAnotherLetterCaseIsNotFetchedWhole) {
     site.dir.write("game/game.exe", "installed, lower-cased by an unpacker");
     ASSERT_TRUE(site.nginx.Start()) << site.nginx.error().toStdString();
     site.Run();
-    EXPECT_EQ(site.Packages().filter("mod_devo.zip").size(), 0) << site.Packages().join(' ').toStdString();
+    EXPECT_EQ(site.Packages().filter("mod_devo.zip").size(), 0)
+        << site.Packages().join(' ').toStdString();
     EXPECT_EQ(site.Packages().filter("mod_devo_patch.zip").size(), 1);
     EXPECT_EQ(ReadFile(site.dir.file("game/data/map.txt")), "map 2");
 }
@@ -216,7 +217,8 @@ TEST(TransferFaults, ATricklingPatchEndsTheRunAfterTheIdleTimeOut) {
     elapsed.start();
     {
         TDownManager manager({[&]() -> view::ILauncherView& { return view; }, nullptr, &http,
-                              &clock, [&] {
+                              &clock,
+                              [&] {
                                   TDownRunInputs in;
                                   in.winURL = site.http.base() + "/";
                                   in.gameDir = site.dir.file("game/");

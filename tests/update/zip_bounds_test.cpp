@@ -43,7 +43,10 @@ TEST(ZipBounds, ASignatureInTheCommentDoesNotPassTheDirectoryBound) {
     // ends in a signature with too little after it to be read as a record.
     const QString zip = dir.file("bomb.zip");
     const qint64 fileSize = qint64(70) << 20, directory = qint64(65) << 20;
-    const QByteArray comment("note PK\x05\x06" "abc", 12);
+    const QByteArray comment(
+        "note PK\x05\x06"
+        "abc",
+        12);
     QByteArray end(22, '\0');
     end.replace(0, 4, "PK\x05\x06");
     PutLe(end, 8, 1, 2);
@@ -81,8 +84,14 @@ TEST(ZipBounds, TheEndRecordIsTheOneWhoseCommentReachesTheEnd) {
     PutLe(fake, 20, 3, 2);
     const Case cases[] = {
         {"plain comment", "made by the operator", {}, true},
-        {"signature at the comment's end", QByteArray("x PK\x05\x06" "abc", 9), {}, true},
-        {"a false record in the comment", "x" + fake, {}, true},
+        {"signature at the comment's end",
+         QByteArray("x PK\x05\x06"
+                    "abc",
+                    9),
+         {},
+         true},
+        // Another reader could take it for the end and unpack what was never checked.
+        {"a whole false record in the comment", "x" + fake, {}, false},
         {"bytes after the comment", "c", "trailing", false},
     };
     for (const Case& c : cases) {
@@ -104,7 +113,8 @@ TEST(ZipBounds, TheEndRecordIsTheOneWhoseCommentReachesTheEnd) {
             EXPECT_TRUE(report.ok()) << report.error.toStdString();
             EXPECT_EQ(ReadFile(dir.file("dest/data/map.txt")), "map");
         } else {
-            // No record that ends the file: the directory's size is unknown, and it is not read.
+            // No single record that ends the file: the directory's size is unknown, and it is not
+            // read.
             EXPECT_FALSE(ZipDirectorySize(zip));
             EXPECT_FALSE(report.opened);
             EXPECT_EQ(FilesIn(dir.file("dest")), 0);
@@ -114,7 +124,8 @@ TEST(ZipBounds, TheEndRecordIsTheOneWhoseCommentReachesTheEnd) {
 
 TEST(ZipBounds, RatioAndTotalAreRefusedBeforeAnythingIsWritten) {
     const QByteArray zeros(2 << 20, '\0');
-    const QByteArray text = QByteArray("a line of an ordinary data file, 0123456789\n").repeated(50000);
+    const QByteArray text =
+        QByteArray("a line of an ordinary data file, 0123456789\n").repeated(50000);
     struct Case {
         const char* what;
         QList<ZipItem> items;
@@ -124,10 +135,16 @@ TEST(ZipBounds, RatioAndTotalAreRefusedBeforeAnythingIsWritten) {
     };
     const Case cases[] = {
         {"ordinary text of 2 MiB", {{"a.txt", text}}, 0, -1, false},
-        {"a small entry may compress beyond the ratio", {{"z.bin", QByteArray(1 << 20, '\0')}},
-         0, -1, false},
-        {"an entry of more than 1 MiB beyond 1:1000", {{"a.txt", "a"}, {"bomb.bin", zeros}},
-         qint64(2) << 30, -1, true},
+        {"a small entry may compress beyond the ratio",
+         {{"z.bin", QByteArray(1 << 20, '\0')}},
+         0,
+         -1,
+         false},
+        {"an entry of more than 1 MiB beyond 1:1000",
+         {{"a.txt", "a"}, {"bomb.bin", zeros}},
+         qint64(2) << 30,
+         -1,
+         true},
         {"more than the free space", {{"a.txt", text}, {"b.txt", text}}, 0, 3 << 20, true},
         {"just within the free space", {{"a.txt", text}}, 0, text.size(), false},
     };
