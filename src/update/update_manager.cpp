@@ -34,6 +34,7 @@ void TUpdateManager::DownloadBy(catalogue::TutDownType type) {
             t.OnPrint = OnPrint;
             t.OnCheckDownload = CheckDownload;
             t.OnCheckBeforeDownload = CheckBeforeDownload;
+            t.OnKnownSize = KnownSize;
             t.OnCheckDestination = CheckDestination;
             FActiveItem = &t;
             try {

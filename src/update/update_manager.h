@@ -26,6 +26,8 @@ class TUpdateManager {
     std::function<QString(TUpdateItem&, const QString&)> CheckDownload;
     // Handed to every tool (OnCheckBeforeDownload, OnCheckDestination).
     std::function<QString(TUpdateItem&, const QString&, const QStringList&)> CheckBeforeDownload;
+    // The signed size of the item going to a destination, or -1 (handed to every tool).
+    std::function<qint64(const QString&)> KnownSize;
     std::function<QString(TUpdateItem&, const QString&, const QString&)> CheckDestination;
 
   private:

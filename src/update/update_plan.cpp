@@ -279,10 +279,18 @@ void TUpdatePlan::RunManager(catalogue::TutDownType type, int itemCount, const Q
         DoBeginUpdateItem(item, size);
     };
     manager.OnEndUpdateItem = [this](TUpdateItem& item, qint64) { DoEndUpdateItem(item); };
-    if (Keyed())
+    if (Keyed()) {
         manager.CheckDownload = [this](TUpdateItem& item, const QString& file) {
             return SignedItemRefusal(item, file);
         };
+        // A signed item is read no further than the size it was signed at.
+        manager.KnownSize = [this](const QString& key) -> qint64 {
+            const VersionCheck& check = SignedVersion();
+            if (!check.usable() || !check.published->items.contains(key))
+                return -1;
+            return check.published->items.value(key).size;
+        };
+    }
     manager.CheckBeforeDownload = [this](TUpdateItem& item, const QString& key,
                                          const QStringList& sources) {
         return ItemFetchRefusal(item, key, sources);

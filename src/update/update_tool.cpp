@@ -205,6 +205,8 @@ void TUpdateTool::Download() {
             return;
         }
     }
+    if (OnKnownSize)
+        FKnownSize = OnKnownSize(key);
     if (!DoDownload()) {
         Print(QStringLiteral("更新失败：") + name);
         return;

@@ -111,6 +111,9 @@ class TUpdateTool {
     // The download's size when it is known beforehand (signed), else -1: a transfer that brings
     // more is refused.
     qint64 FKnownSize = -1;
+    // Asked once the item may be fetched, with its destination below the home path: the size
+    // the operator signed for it, or -1 when none is known.
+    std::function<qint64(const QString& key)> OnKnownSize;
 
   protected:
     void Print(const QString& text);
