@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/network_failure.h"
+
 #include <functional>
 
 namespace ostra::platform {
@@ -52,6 +54,7 @@ struct DownloadResult {
     int status = 0;      // HTTP status of the last answer, 0 when none arrived
     qint64 written = 0;  // bytes written by this call
     QString error;       // why the outcome is not Complete
+    NetworkFailure failure = NetworkFailure::None;  // the same, for the player
     // The final answer's validators, for a later If-Range: "ETag" when it is strong, else
     // "Last-Modified"; empty when the server gave neither.
     QByteArray validator;

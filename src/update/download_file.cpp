@@ -102,6 +102,8 @@ void TDownLoadFile::HttpDownLoad(const QString& url, const QString& fileName, bo
         SaveResumeNote();
     }
     sha256_ = result.sha256;
+    FTransferFailure =
+        result.complete() ? QString() : platform::NetworkFailureText(result.failure, result.status);
     if (result.outcome == platform::DownloadOutcome::Failed)
         throw std::runtime_error(
             QStringLiteral("%1: %2").arg(url, result.error).toUtf8().toStdString());

@@ -75,6 +75,8 @@ class TDownLoadFile {
     bool FDeleteWhenUnpacked = false;
     // Set when the file failed its check twice: why, for the player.
     QString FCheckFailure;
+    // Why the last transfer of the file failed, in the player's words; empty when it did not.
+    QString FTransferFailure;
 
   private:
     bool MatchesExpected();
