@@ -69,6 +69,8 @@ QString JsonText(const QJsonValue& value) {
 }
 
 void ShowAccountError(view::IPrompt& prompt, const QString& text, const QString& title) {
+    // What the player was told, for whoever reads the trace afterwards (no secret is in it).
+    platform::Trace(QStringLiteral("account box: %1").arg(text));
     prompt.MessageBox(title, text, view::PromptIcon::Error, view::PromptButtons::Ok);
 }
 

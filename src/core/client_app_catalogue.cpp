@@ -274,6 +274,7 @@ void TuClientApp::ApplyPendingSelection() {
         return;
     const auto [group, server] = *pendingSelection_;
     pendingSelection_.reset();
+    platform::Trace(QStringLiteral("deferred server selection made"));
     view_->SelectServerNode(group, server);
     // Connects as after any fill (the tree's own change event may have done so already).
     autoConnectPending_ = false;

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
+#include <tuple>
 
 #include "platform/trace.h"
 #include "ui/controls/forms.h"
@@ -27,12 +27,16 @@ bool TakesKeyboard(QWidget* w) {
     return !stop.isValid() || stop.toBool();
 }
 
-// A control's place among its siblings: the skin's TabOrder, else its place of creation.
+// A control's place among its siblings. A control with the skin's TabOrder stands at it; one
+// without follows, in creation order, the sibling with a TabOrder made before it (so a skin
+// that gives none is taken in creation order, and picture buttons, which the skin's toolkit
+// leaves out of its order, fall in where they were made).
 struct Place {
-    int order;
-    int created;
+    int order = -1;
+    int follower = 0;  // 0: carries the TabOrder itself
+    int created = 0;
     bool operator<(const Place& o) const {
-        return order != o.order ? order < o.order : created < o.created;
+        return std::tie(order, follower, created) < std::tie(o.order, o.follower, o.created);
     }
 };
 
@@ -46,16 +50,25 @@ bool KeyboardOrder::IsWindowButton(const QWidget* w) {
 }
 
 QList<QWidget*> KeyboardChain(TuForm& form) {
-    QHash<const QObject*, int> created;
+    QHash<const QWidget*, Place> places;
+    QHash<const QWidget*, int> lastOrder;  // per parent: the TabOrder met last
     const QList<QPointer<QObject>>& components = form.Components();
-    for (int i = 0; i < components.size(); ++i)
-        if (components[i])
-            created.insert(components[i].data(), i);
-    auto place = [&](const QWidget* w) {
-        const int at = created.value(w, INT_MAX);
+    for (int i = 0; i < components.size(); ++i) {
+        auto* w = qobject_cast<QWidget*>(components[i].data());
+        if (!w)
+            continue;
         const QVariant order = w->property(kTabOrderProperty);
-        return Place{order.isValid() ? order.toInt() : at, at};
-    };
+        Place place;
+        place.created = i;
+        if (order.isValid()) {
+            place.order = order.toInt();
+            lastOrder[w->parentWidget()] = place.order;
+        } else {
+            place.order = lastOrder.value(w->parentWidget(), -1);
+            place.follower = 1;
+        }
+        places.insert(w, place);
+    }
     struct Entry {
         QWidget* widget;
         QList<Place> path;  // from the form down to the control
@@ -67,7 +80,8 @@ QList<QWidget*> KeyboardChain(TuForm& form) {
         if (!TakesKeyboard(w))
             continue;
         Entry e{w, {}, KeyboardOrder::IsWindowButton(w)};
-        for (QWidget* p = w; p && p != &form; p = p->parentWidget()) e.path.prepend(place(p));
+        for (QWidget* p = w; p && p != &form; p = p->parentWidget())
+            e.path.prepend(places.value(p));
         entries << e;
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -84,11 +98,13 @@ QList<QWidget*> KeyboardChain(TuForm& form) {
 KeyboardOrder::KeyboardOrder(TuForm& form) : QObject(&form), form_(form) {
     const QList<QWidget*> chain = KeyboardChain(form);
     for (int i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+    QStringList names;
     for (QWidget* w : chain) {
         chain_ << w;
         w->installEventFilter(this);
+        names << w->objectName();
     }
-    platform::Trace(QStringLiteral("keyboard order: %1 controls").arg(chain.size()));
+    platform::Trace(QStringLiteral("keyboard order: %1").arg(names.join(QStringLiteral(", "))));
 }
 
 QList<QWidget*> KeyboardOrder::Chain() const {
