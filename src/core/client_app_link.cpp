@@ -75,6 +75,7 @@ void TuClientApp::ServerComboboxChange(int serverIndex) {
     if (SelectionHeld())
         return;
     autoConnectPending_ = false;
+    pendingSelection_.reset();
     EnableButtons(false);
     catalogue::TServerItem* item = FServerInfo.FServerList.GetItem(serverIndex);
     if (!Selectable(item)) {

@@ -135,8 +135,13 @@ bool KeyboardOrder::eventFilter(QObject* watched, QEvent* event) {
         if (w && !w->isEnabled()) {
             QPointer<QWidget> gone = w;
             QTimer::singleShot(0, this, [this, gone] {
-                QWidget* next = gone ? NextAfter(gone) : nullptr;
-                if (next)
+                if (!gone)
+                    return;
+                // Disabled only for a moment (a click in progress): it takes its focus back
+                // itself.
+                if (gone->isEnabled())
+                    return;
+                if (QWidget* next = NextAfter(gone))
                     next->setFocus(Qt::TabFocusReason);
             });
         }

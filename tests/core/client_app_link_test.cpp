@@ -362,9 +362,10 @@ TEST_F(LinkTest, AServerThatRefusedIsShownUnreachableUntilItAnswers) {
     EXPECT_EQ(view_.unreachableMarks.value(server), "无法连接服务器(拒绝连接)");
     EXPECT_EQ(app_->ServerUnreachableText(server), "无法连接服务器(拒绝连接)");
     // Up again on the same port: the next connection clears the mark.
-    ASSERT_EQ(game_.Start(port), port);
+    devserver::GameServer again;
+    ASSERT_EQ(again.Start(port), port);
     app_->ConnectServer(server);
-    ASSERT_TRUE(WaitForLog("handshake ok"));
+    ASSERT_TRUE(WaitFor([&] { return again.Log().contains("handshake ok"); }));
     ASSERT_TRUE(WaitFor([&] { return app_->ServerUnreachableText(server).isEmpty(); }));
     EXPECT_EQ(view_.unreachableMarks.value(server, "unset"), "");
 }

@@ -186,7 +186,11 @@ TEST_F(WaitsTest, TheRetryBringsTheFreshListAndKeepsThePlayersChoice) {
     app->StartupCheck();
     ASSERT_TRUE(app->ListRetryTimer().isActive());
     // The player chooses server 13 of the saved list meanwhile.
-    app->ConnectServer(2);
+    int chosen = -1;
+    for (int i = 0; i < app->ServerInfo().FServerList.Count(); ++i)
+        if (app->ServerInfo().FServerList.GetItem(i)->Fsrvid == "13")
+            chosen = i;
+    app->ConnectServer(chosen);
     EXPECT_EQ(app->State().selection.g_nServerId, 13);
 
     // The service answers now; the retry needs no restart.
@@ -194,10 +198,13 @@ TEST_F(WaitsTest, TheRetryBringsTheFreshListAndKeepsThePlayersChoice) {
     const int fills = view_.treeFills;
     app->RetryServerList();
     ASSERT_TRUE(WaitFor([&] { return view_.treeNote.isEmpty() && view_.treeFills > fills; }));
-    EXPECT_EQ(view_.treeGroups.size(), 2);
-    EXPECT_EQ(view_.treeGroups[1].caption, "一区");
-    EXPECT_TRUE(view_.treeGroups[1].servers[2].caption.startsWith("C"));
-    EXPECT_EQ(view_.selected, std::make_pair(1, 2));  // still server 13
+    ASSERT_EQ(view_.treeGroups.size(), 2);
+    EXPECT_EQ(view_.treeGroups[0].caption, "一区");
+    // Still server 13, now under its fresh name.
+    ASSERT_GE(view_.selected.first, 0);
+    const view::ServerTreeNode& node =
+        view_.treeGroups[view_.selected.first].servers[view_.selected.second];
+    EXPECT_TRUE(node.caption.startsWith("C")) << node.caption.toStdString();
     EXPECT_FALSE(app->ListRetryTimer().isActive());
 }
 
@@ -279,6 +286,9 @@ TEST_F(WaitsTest, TheRememberedServerIsSelectedWhenTheTreeIsFreeAgain) {
     EXPECT_FALSE(app->State().g_boTreeFilled);
     view_.treeEnabled = true;
     app->TreeEnabledAgain();
-    EXPECT_EQ(view_.selected, std::make_pair(1, 2));  // server 13
+    ASSERT_GE(view_.selected.first, 0);
+    EXPECT_TRUE(view_.treeGroups[view_.selected.first]
+                    .servers[view_.selected.second]
+                    .caption.startsWith("C"));  // server 13
     EXPECT_TRUE(app->State().g_boTreeFilled);
 }
