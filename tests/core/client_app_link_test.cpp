@@ -344,7 +344,8 @@ TEST_F(LinkTest, EveryChangeOfTheTreesNodeConnectsAndAPressOnItDoesNotAgain) {
     // The press that made the node current comes after the change: one connection.
     app_->TreeMouseDown(a);
     ASSERT_TRUE(WaitForStatus("服务器状态良好"));
-    EXPECT_EQ(game_.Connections(), 1);
+    ASSERT_TRUE(WaitForLog("handshake ok"));
+    EXPECT_EQ(game_.Log().count("connect"), 1);
     EXPECT_EQ(app_->State().selection.g_nServerId, 1);
     EXPECT_TRUE(view_.buttonEnabled.value(view::ViewButton::Start));
     // No node at all (the tree emptied): nothing happens.
