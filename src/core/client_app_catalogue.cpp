@@ -132,6 +132,12 @@ void TuClientApp::RetryServerList() {
     listRetryTimer_.stop();
     if (listRequestRunning_ || platform::TerminationRequested())
         return;
+    // Something the player started is waiting (a login): asking the service from inside that
+    // wait would let the player's input in below it. A little later, then.
+    if (platform::MainThreadWaiting()) {
+        listRetryTimer_.start(1000);
+        return;
+    }
     platform::Trace(QStringLiteral("server list asked again"));
     const QString serverList = FServerInfo.FModinfo.GetServerLstUrl();
     if (modListIn_ && !serverList.isEmpty()) {

@@ -159,6 +159,10 @@ void EndWaitLoops() {
             loop->quit();
 }
 
+bool MainThreadWaiting() {
+    return OnMainThread() && WaitDepth() > 0;
+}
+
 InputOpenDuringWaits::InputOpenDuringWaits() : previous_(g_openDepth) {
     if (OnMainThread())
         g_openDepth = WaitDepth() + 1;

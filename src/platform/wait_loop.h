@@ -35,6 +35,10 @@ class InputOpenDuringWaits {
     int previous_;
 };
 
+// A synchronous wait runs on the main thread right now (something further down the stack is
+// waiting for the network or a pause).
+bool MainThreadWaiting();
+
 // Ends every wait loop of the main thread (the termination request calls it).
 void EndWaitLoops();
 
