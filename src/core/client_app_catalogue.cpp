@@ -135,7 +135,7 @@ void TuClientApp::RetryServerList() {
     // Something the player started is waiting (a login): asking the service from inside that
     // wait would let the player's input in below it. A little later, then.
     if (platform::MainThreadWaiting()) {
-        listRetryTimer_.start(1000);
+        QTimer::singleShot(1000, this, &TuClientApp::RetryServerList);
         return;
     }
     platform::Trace(QStringLiteral("server list asked again"));
