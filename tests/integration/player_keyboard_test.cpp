@@ -222,10 +222,13 @@ class PlayerKeyboard : public ::testing::Test {
 
     void Screenshot(const QString& name) {
         test::XScreen(xvfb_.Display()).save(dir_.file(name));
-        // Kept where a person can look at it after the run.
-        QDir().mkpath(QDir::tempPath() + "/ostra-player-keyboard");
-        QFile::remove(QDir::tempPath() + "/ostra-player-keyboard/" + name);
-        QFile::copy(dir_.file(name), QDir::tempPath() + "/ostra-player-keyboard/" + name);
+        // Kept where a person asked to look at them (OSTRA_SHOTS_DIR), after the run.
+        const QString keep = qEnvironmentVariable("OSTRA_SHOTS_DIR");
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::remove(keep + u'/' + name);
+            QFile::copy(dir_.file(name), keep + u'/' + name);
+        }
     }
 
     test::TempDir dir_;
