@@ -11,7 +11,7 @@
 #include "ui/controls/forms.h"
 #include "ui/keyboard_order.h"
 #include "ui/skin/skin_builder.h"
-#include "ui_test_support.h"
+#include "ui/ui_test_support.h"
 
 using namespace ostra;
 
