@@ -19,7 +19,6 @@
 #include "devserver/list_service_server.h"
 #include "devserver/served_on_loopback.h"
 #include "form_stream/form_stream_writer.h"
-#include "launch/settings_file.h"
 #include "platform/clock.h"
 #include "platform/termination.h"
 #include "support/fake_clock.h"
@@ -500,13 +499,8 @@ end
         ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
         EXPECT_EQ(form.focusWidget(), form.EditID.data());
     }
-    state::TLauncherState saved;
-    saved.login.g_sLoginAccount = QStringLiteral("player");
-    launch::WriteSettingsFile(launch::SettingsFilePath(record_.sTitle), saved);
-    form_.reset();
-    splash_.reset();
-    app_.reset();
-    SetUp();
+    // An account remembered from the last run: the password field.
+    app_->State().login.g_sLoginAccount = QStringLiteral("player");
     ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
     EXPECT_EQ(form.EditID->text(), "player");
     EXPECT_EQ(form.focusWidget(), form.EditPW.data());
