@@ -262,7 +262,8 @@ TEST_F(PlayerKeyboard, LoginWithTheKeyboardAlone) {
     Key("Return");
     const QJsonObject got = Report();
     ASSERT_FALSE(got.isEmpty()) << Trace().toStdString();
-    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "烈焰");
+    // The tree's first server (the list names 寒冰 last; its group shows it first).
+    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "寒冰");
     EXPECT_EQ(got["environment"].toObject()["user_name"].toString(), "demo");
 }
 
@@ -276,14 +277,14 @@ TEST_F(PlayerKeyboard, ArrowKeysChooseTheServerAndAnUpdateRunDefersTheRemembered
     // First day: nothing remembered; once the run has ended the first server is chosen.
     ASSERT_NO_FATAL_FAILURE(StartLauncher());
     ASSERT_TRUE(TraceSays("服务器状态良好")) << Trace().toStdString();
-    ASSERT_TRUE(Eventually([&] { return fire_.Log().contains("handshake ok"); }));
+    ASSERT_TRUE(Eventually([&] { return ice_.Log().contains("handshake ok"); }));
     // From the account field back to the tree, then one server down.
     const QStringList order = KeyboardOrder();
     const int back = order.indexOf("AccountEdit") - order.indexOf("ServerTree");
     ASSERT_GT(back, 0) << order.join(", ").toStdString();
     for (int i = 0; i < back; ++i) Key("shift+Tab");
     Key("Down");
-    ASSERT_TRUE(Eventually([&] { return ice_.Log().contains("handshake ok"); }))
+    ASSERT_TRUE(Eventually([&] { return fire_.Log().contains("handshake ok"); }))
         << Trace().toStdString();
     Screenshot("arrow-down.png");
     // Back to the fields and start: the game starts on the server the tree highlights.
@@ -294,7 +295,7 @@ TEST_F(PlayerKeyboard, ArrowKeysChooseTheServerAndAnUpdateRunDefersTheRemembered
     Key("Return");
     QJsonObject got = Report();
     ASSERT_FALSE(got.isEmpty()) << Trace().toStdString();
-    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "寒冰");
+    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "烈焰");
     ASSERT_TRUE(launcher_.waitForFinished(20000));
 
     // Next day: the remembered server, with update work again. It is chosen and connected,
@@ -312,8 +313,8 @@ TEST_F(PlayerKeyboard, ArrowKeysChooseTheServerAndAnUpdateRunDefersTheRemembered
         return QFile::exists(report_);
     })) << Trace().toStdString();
     got = Report();
-    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "寒冰");
-    EXPECT_EQ(fire_.Log().count("connect"), 1);  // only on the first day
+    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "烈焰");
+    EXPECT_EQ(ice_.Log().count("connect"), 1);  // only on the first day
 }
 
 TEST_F(PlayerKeyboard, AListServiceThatNeverAnswersLeavesTheSavedListUsable) {
@@ -343,7 +344,7 @@ TEST_F(PlayerKeyboard, AListServiceThatNeverAnswersLeavesTheSavedListUsable) {
     Key("Return");
     const QJsonObject got = Report();
     ASSERT_FALSE(got.isEmpty()) << Trace().toStdString();
-    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "烈焰");
+    EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "寒冰");
 }
 
 TEST_F(PlayerKeyboard, TheAccountServiceDownIsToldInChinese) {
