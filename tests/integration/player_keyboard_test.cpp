@@ -303,15 +303,17 @@ TEST_F(PlayerKeyboard, ArrowKeysChooseTheServerAndAnUpdateRunDefersTheRemembered
     ASSERT_NO_FATAL_FAILURE(StartLauncher());
     ASSERT_TRUE(TraceSays("saved server list shown at start")) << Trace().toStdString();
     ASSERT_TRUE(TraceSays("服务器状态良好")) << Trace().toStdString();
-    Type("demo");
-    Key("Tab");
+    // The account is remembered: the focus starts in the password field.
+    Key("ctrl+a");
     Type("demo123");
     // 开始游戏 is enabled once the run gives the tree back: Enter until the game starts.
-    ASSERT_TRUE(Eventually([&] {
+    bool started = false;
+    for (int i = 0; i < 60 && !started; ++i) {
         Keys({"key", "Return"});
-        QThread::msleep(400);
-        return QFile::exists(report_);
-    })) << Trace().toStdString();
+        QThread::msleep(500);
+        started = QFile::exists(report_);
+    }
+    ASSERT_TRUE(started) << Trace().toStdString();
     got = Report();
     EXPECT_EQ(got["launchRecord"].toObject()["sServerName"].toString(), "烈焰");
     EXPECT_EQ(ice_.Log().count("connect"), 1);  // only on the first day
