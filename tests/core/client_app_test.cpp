@@ -157,8 +157,8 @@ TEST_F(ClientAppTest, MainPathFillsTheTree) {
     EXPECT_TRUE(app->State().g_boTreeFilled);
     EXPECT_GE(view_.noticeShown, 1);
     EXPECT_EQ(view_.buttonEnabled.value(view::ViewButton::Start, true), false);
-    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "更新登陆器列表完成...", "开始请求服务器列表信息",
-                                              "服务器列表信息获取完毕"}));
+    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "更新登陆器列表完成...",
+                                              "开始请求服务器列表信息", "服务器列表信息获取完毕"}));
     EXPECT_EQ(view_.statusColours.first(), QColor(0, 255, 0));
     // The list that loaded is the next run's cache.
     state::TSettingsState cache;
@@ -187,8 +187,8 @@ TEST_F(ClientAppTest, AServerListArrivingWhileTheCheckStillRuns) {
     EXPECT_FALSE(app.CheckVer());
     // Loaded once, kept: nothing later in the check cleared it.
     EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
-    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "开始请求服务器列表信息", "服务器列表信息获取完毕",
-                                              "更新登陆器列表完成..."}));
+    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "开始请求服务器列表信息",
+                                              "服务器列表信息获取完毕", "更新登陆器列表完成..."}));
     EXPECT_EQ(app.ServerInfo().FServerList.Count(), 4);
 }
 
@@ -222,8 +222,11 @@ TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
     {
         auto app = Make();
         EXPECT_FALSE(app->CheckServerInfo());
-        EXPECT_EQ(view_.statusLines,
-                  failing + QStringList({"服务器列表获取失败(服务器返回错误 500),也没有保存的服务器列表,30秒后重试"}));
+        EXPECT_EQ(
+            view_.statusLines,
+            failing +
+                QStringList(
+                    {"服务器列表获取失败(服务器返回错误 500),也没有保存的服务器列表,30秒后重试"}));
         EXPECT_TRUE(app->ListRetryTimer().isActive());
         EXPECT_TRUE(view_.treeGroups.isEmpty());
         EXPECT_EQ(view_.statusColours.last(), QColor(255, 0, 0));
@@ -236,7 +239,8 @@ TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
     auto app = Make();
     EXPECT_TRUE(app->CheckServerInfo());
     EXPECT_EQ(view_.statusLines,
-              failing + QStringList({"服务器列表获取失败(服务器返回错误 500),显示的是上次保存的服务器列表,30秒后重试"}));
+              failing + QStringList({"服务器列表获取失败(服务器返回错误 "
+                                     "500),显示的是上次保存的服务器列表,30秒后重试"}));
     EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
 }
 
@@ -533,8 +537,8 @@ TEST_F(ClientAppTest, ListAnswersComingByteByByteAreTaken) {
     EXPECT_TRUE(app->CheckServerInfo());
     EXPECT_GT(ticks.ticks, 0);
     ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
-    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "更新登陆器列表完成...", "开始请求服务器列表信息",
-                                              "服务器列表信息获取完毕"}));
+    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "更新登陆器列表完成...",
+                                              "开始请求服务器列表信息", "服务器列表信息获取完毕"}));
     EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
     EXPECT_EQ(proxy.Connections(), 3);
 }
@@ -578,7 +582,8 @@ TEST_F(ClientAppTest, AServerListThatStallsOrBreaksEndsItsWorkerAndKeepsTheCache
         EXPECT_EQ(view_.statusLines.mid(0, 4),
                   QStringList({kAsking, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
                                "更新登陆器列表完成...", "开始请求服务器列表信息"}));
-        EXPECT_TRUE(IsSavedListLine(view_.statusLines.last())) << view_.statusLines.last().toStdString();
+        EXPECT_TRUE(IsSavedListLine(view_.statusLines.last()))
+            << view_.statusLines.last().toStdString();
         EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
         state::TSettingsState after;
         launch::LoadServerListCache(cachePath, after);

@@ -287,8 +287,8 @@ TEST_F(WaitsTest, TheRememberedServerIsSelectedWhenTheTreeIsFreeAgain) {
     view_.treeEnabled = true;
     app->TreeEnabledAgain();
     ASSERT_GE(view_.selected.first, 0);
-    EXPECT_TRUE(view_.treeGroups[view_.selected.first]
-                    .servers[view_.selected.second]
-                    .caption.startsWith("C"));  // server 13
+    EXPECT_TRUE(
+        view_.treeGroups[view_.selected.first].servers[view_.selected.second].caption.startsWith(
+            "C"));  // server 13
     EXPECT_TRUE(app->State().g_boTreeFilled);
 }

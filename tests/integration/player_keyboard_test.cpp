@@ -76,7 +76,8 @@ class SlowNotFound {
             if (c < 0)
                 continue;
             for (int waited = 0; waited < delayMs_ && !stop_; waited += 50) ::usleep(50000);
-            const char reply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            const char reply[] =
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             (void)!::write(c, reply, sizeof reply - 1);
             ::close(c);
         }
@@ -130,11 +131,18 @@ class PlayerKeyboard : public ::testing::Test {
         data["modLists"] = QJsonObject{{"m.json", QJsonObject{{"modData", QJsonArray{mod}}}}};
         QJsonObject lists = data["serverLists"].toObject();
         QJsonObject servers = lists["s.json"].toObject();
-        servers["serverData"] = QJsonArray{
-            QJsonObject{{"tag", 1}, {"srvid", 7}, {"port", fire_.port()}, {"state", 2},
-                        {"srvname", "烈焰"}, {"srvip", "127.0.0.1"}},
-            QJsonObject{{"tag", 1}, {"srvid", 8}, {"port", ice_.port()}, {"state", 2},
-                        {"srvname", "寒冰"}, {"srvip", "127.0.0.1"}}};
+        servers["serverData"] = QJsonArray{QJsonObject{{"tag", 1},
+                                                       {"srvid", 7},
+                                                       {"port", fire_.port()},
+                                                       {"state", 2},
+                                                       {"srvname", "烈焰"},
+                                                       {"srvip", "127.0.0.1"}},
+                                           QJsonObject{{"tag", 1},
+                                                       {"srvid", 8},
+                                                       {"port", ice_.port()},
+                                                       {"state", 2},
+                                                       {"srvname", "寒冰"},
+                                                       {"srvip", "127.0.0.1"}}};
         lists["s.json"] = servers;
         data["serverLists"] = lists;
         list_ = std::make_unique<devserver::ServedOnLoopback<devserver::ListService>>(data);
@@ -149,13 +157,13 @@ class PlayerKeyboard : public ::testing::Test {
                                           .arg(QLatin1String(kTitle), listUrl)
                                           .toUtf8());
         QFile::remove(games_ + "ostra");
-        ASSERT_EQ(test::RunTool(ProgramPath("ostra-pack"),
-                                {"compose", "--image", ProgramPath("ostra-launcher"), "--config",
-                                 config, "--skin",
-                                 QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "-o",
-                                 games_ + "ostra"},
-                                nullptr, {}, {}, 60000),
-                  0);
+        ASSERT_EQ(
+            test::RunTool(
+                ProgramPath("ostra-pack"),
+                {"compose", "--image", ProgramPath("ostra-launcher"), "--config", config, "--skin",
+                 QStringLiteral(OSTRA_SKINS_DIR "/default/default.skin"), "-o", games_ + "ostra"},
+                nullptr, {}, {}, 60000),
+            0);
     }
 
     void StartLauncher(const QString& accountHost = {}) {
@@ -197,9 +205,7 @@ class PlayerKeyboard : public ::testing::Test {
     }
     int TraceCount(const QString& text) const { return Trace().count(text); }
 
-    bool Keys(const QStringList& args) {
-        return XDoTool(xvfb_.Display(), args).has_value();
-    }
+    bool Keys(const QStringList& args) { return XDoTool(xvfb_.Display(), args).has_value(); }
     void Type(const QString& text) { ASSERT_TRUE(Keys({"type", "--delay", "40", text})); }
     void Key(const QString& key) { ASSERT_TRUE(Keys({"key", "--delay", "60", key})); }
 

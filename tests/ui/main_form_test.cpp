@@ -517,7 +517,8 @@ end
 
     // A status line wider than its label is there in full as the tooltip.
     auto* status = form.findChild<ui::TuInfLable*>("Status");
-    const QString longLine = QStringLiteral("服务器列表获取失败(连接超时),显示的是上次保存的服务器列表");
+    const QString longLine =
+        QStringLiteral("服务器列表获取失败(连接超时),显示的是上次保存的服务器列表");
     form.View().SetStatusLabels(longLine, QColor(255, 255, 0));
     EXPECT_EQ(status->toolTip(), longLine);
     form.View().SetStatusLabels(QStringLiteral("良好"), QColor(0, 255, 0));
