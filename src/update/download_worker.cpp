@@ -207,10 +207,11 @@ void TDownLoads::DownLoadAll() {
 }
 
 void TDownLoads::StartInOne() {
-    // A run that never read a version file has checked nothing: it must not read as done.
+    // A run that neither read a version file nor brought a file in has checked nothing: it
+    // must not read as done.
     if (!failure_.isEmpty())
         Publish(failure_);
-    else if (versionRead_)
+    else if (versionRead_ || !FFileList.empty())
         Publish(QStringLiteral("更新完成..."));
     else
         Publish(QStringLiteral("未能取得更新信息，游戏文件未检查更新"));
