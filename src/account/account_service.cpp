@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "platform/network_failure.h"
 #include "platform/trace.h"
 
 namespace ostra::account {
@@ -15,6 +16,7 @@ TAccountReply ReadAccountReply(const platform::HttpResult& result) {
     if (!result.ok) {
         reply.kind = TReplyKind::TransferFailed;
         reply.error = result.error;
+        reply.failureText = platform::NetworkFailureText(result);
         return reply;
     }
     if (result.body.isEmpty())
@@ -67,6 +69,8 @@ QString JsonText(const QJsonValue& value) {
 }
 
 void ShowAccountError(view::IPrompt& prompt, const QString& text, const QString& title) {
+    // What the player was told, for whoever reads the trace afterwards (no secret is in it).
+    platform::Trace(QStringLiteral("account box: %1").arg(text));
     prompt.MessageBox(title, text, view::PromptIcon::Error, view::PromptButtons::Ok);
 }
 
@@ -80,13 +84,17 @@ TAccountReply TAccountService::Post(const QString& url, const QStringList& param
     // The host may come from outside the build (an override): only web addresses are posted to.
     if (address.scheme() != u"http" && address.scheme() != u"https") {
         result.error = QStringLiteral("not an http or https address: %1").arg(url);
+        result.failure = platform::NetworkFailure::Refusal;
     } else {
         // The transfer's own time-outs bound the wait; the window keeps painting meanwhile.
         struct InRequest {
             bool& flag;
             ~InRequest() { flag = false; }
         } inRequest{inRequest_ = true};
-        result = http_.PostForm(address, FormBody(params), platform::HttpOptions{});
+        platform::HttpOptions options;
+        options.idleTimeoutMs = kAccountIdleTimeoutMs;
+        options.totalTimeoutMs = kAccountTotalTimeoutMs;
+        result = http_.PostForm(address, FormBody(params), options);
     }
     TAccountReply reply = ReadAccountReply(result);
     // Path and outcome only: the parameters carry passwords and tokens.
@@ -128,7 +136,7 @@ bool TAccountService::SendPost(const QString& aUrl, const QString& aError,
             ShowAccountError(prompt_, reply.msg);
             return false;
         case TReplyKind::TransferFailed:
-            ShowAccountError(prompt_, QStringLiteral("%1, 原因:%2").arg(aError, reply.error));
+            ShowAccountError(prompt_, QStringLiteral("%1, 原因:%2").arg(aError, reply.failureText));
             return false;
     }
     return false;

@@ -8,9 +8,9 @@
 #include <QStringList>
 
 #include "account/account_requests.h"
-#include "view/prompt.h"
 #include "platform/http_client.h"
 #include "state/launcher_state.h"
+#include "view/prompt.h"
 
 namespace ostra::account {
 
@@ -27,9 +27,15 @@ enum class TReplyKind {
 struct TAccountReply {
     TReplyKind kind = TReplyKind::Empty;
     QString msg;
-    QString data;   // the data member's JSON text, when kind is Success
-    QString error;  // why the transfer failed
+    QString data;         // the data member's JSON text, when kind is Success
+    QString error;        // why the transfer failed, for the trace
+    QString failureText;  // the same for the player (拒绝连接, 连接超时, ...)
 };
+
+// How long an account request may take: the player waits for it with the window in front, so a
+// silent service is given up well before the generic transfer bounds.
+inline constexpr int kAccountIdleTimeoutMs = 15000;
+inline constexpr int kAccountTotalTimeoutMs = 30000;
 
 TAccountReply ReadAccountReply(const platform::HttpResult& result);
 // The data text as an object; empty when it is not one.

@@ -55,7 +55,7 @@ void TNewAccountForm::RegisterAccount() {
         case TReplyKind::SuccessWithoutData:
             return ShowAccountError(prompt_, QStringLiteral("获取令牌错误！"));
         case TReplyKind::TransferFailed:
-            return ShowAccountError(prompt_, QStringLiteral("注册失败, 原因:") + reply.error);
+            return ShowAccountError(prompt_, QStringLiteral("注册失败, 原因:") + reply.failureText);
         case TReplyKind::Success:
             break;
     }

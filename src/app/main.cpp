@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
         controller.TreeMouseDown(
             node ? std::optional<int>(node->data(0, ui::kServerIndexRole).toInt()) : std::nullopt);
     };
-    mainForm->Events.TreeChangeNode = [&controller](QTreeWidgetItem*) {
-        controller.TreeChangeNode();
+    mainForm->Events.TreeChangeNode = [&controller](QTreeWidgetItem* node) {
+        controller.TreeChangeNode(
+            node ? std::optional<int>(node->data(0, ui::kServerIndexRole).toInt()) : std::nullopt);
     };
     // The server combo box carries no server items of its own: any choice is "none".
     mainForm->Events.ServerComboboxChange = [&controller](int) {

@@ -12,6 +12,7 @@
 
 #include "appendix/sign_text.h"
 #include "ostra/build_config.h"
+#include "platform/network_failure.h"
 #include "platform/termination.h"
 #include "platform/trace.h"
 
@@ -87,9 +88,14 @@ platform::HttpResult TListService::Fetch(const QString& url) {
     platform::HttpOptions options;
     options.userAgent = kCatalogueUserAgent;
     options.noCache = true;
+    options.idleTimeoutMs = kListRequestIdleMs;
+    options.totalTimeoutMs = kListRequestTotalMs;
     platform::HttpResult result = http_.Get(QUrl(url), options);
-    if (!result.ok)
-        platform::Trace(QStringLiteral("list service %1: %2").arg(TraceAddress(url), FailureCause(result)));
+    if (!result.ok) {
+        platform::Trace(
+            QStringLiteral("list service %1: %2").arg(TraceAddress(url), FailureCause(result)));
+        lastFailure_ = platform::NetworkFailureText(result);
+    }
     return result;
 }
 
@@ -212,7 +218,10 @@ void TListService::DownLoadSrvList(const QString& address) {
 
 QThread* StartServerListDownload(const QUrl& url, QObject* receiver,
                                  ServerListCallbacks callbacks) {
-    return StartServerListDownloadWithOptions(url, receiver, std::move(callbacks), {});
+    platform::HttpOptions options;
+    options.idleTimeoutMs = kListRequestIdleMs;
+    options.totalTimeoutMs = kListRequestTotalMs;
+    return StartServerListDownloadWithOptions(url, receiver, std::move(callbacks), options);
 }
 
 QThread* StartServerListDownloadWithOptions(const QUrl& url, QObject* receiver,
@@ -237,7 +246,7 @@ QThread* StartServerListDownloadWithOptions(const QUrl& url, QObject* receiver,
         } else {
             platform::Trace(QStringLiteral("下载服务器列表信息失败: %1: %2")
                                 .arg(TraceAddress(url.toString()), FailureCause(reply)));
-            Q_EMIT relay->failed(reply.error);
+            Q_EMIT relay->failed(platform::NetworkFailureText(reply));
         }
     });
     QObject::connect(thread, &QThread::finished, relay, &QObject::deleteLater);

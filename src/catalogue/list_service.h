@@ -29,6 +29,9 @@ QString ListSignKey();
 inline constexpr qint64 kIndexRetrySpacingMs = 10000;
 inline constexpr qint64 kIndexGiveUpMs = 360000;
 inline constexpr int kIndexMaxAttempts = 4;
+// A list request is small: a service that sends nothing for this long is not going to.
+inline constexpr int kListRequestIdleMs = 10000;
+inline constexpr int kListRequestTotalMs = 20000;
 inline constexpr char kCatalogueUserAgent[] =
     "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0";
 
@@ -53,6 +56,9 @@ class TListService {
     QString ModListUrl(const QString& entry, const QString& time) const;
     QUrl ServerListUrl(const QString& address, const QString& time) const;
 
+    // Why the last request that failed did, in the player's words (empty: none failed yet).
+    const QString& LastFailureText() const { return lastFailure_; }
+
   private:
     platform::HttpResult Fetch(const QString& url);
 
@@ -62,12 +68,14 @@ class TListService {
     QString& gameType_;
     state::PrintFn print_;
     std::function<void(const QUrl&)> downloadServerList_;
+    QString lastFailure_;
 };
 
 // What a server-list transfer reports; each runs on the receiver's thread.
 struct ServerListCallbacks {
     std::function<void()> started;
     std::function<void(const QByteArray& body)> finished;
+    // `reason` is the player's text (NetworkFailureText); the technical one goes to the trace.
     std::function<void(const QString& reason)> failed;
 };
 

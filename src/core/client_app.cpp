@@ -59,6 +59,11 @@ TuClientApp::TuClientApp(ClientAppServices services, QObject* parent)
     connect(&FMiniTimer, &QTimer::timeout, this, &TuClientApp::PhoneCountdownTimer);
     FTimerQuyery.setInterval(3000);
     connect(&FTimerQuyery, &QTimer::timeout, this, &TuClientApp::QrQueryTimer);
+    statusHoldTimer_.setSingleShot(true);
+    connect(&statusHoldTimer_, &QTimer::timeout, this, &TuClientApp::FlushHeldStatus);
+    listRetryTimer_.setSingleShot(true);
+    listRetryTimer_.setInterval(kListRetryMs);
+    connect(&listRetryTimer_, &QTimer::timeout, this, &TuClientApp::RetryServerList);
 
     // The machine identity the account service is told.
     if (services_.machine) {
@@ -128,6 +133,11 @@ void TuClientApp::SetView(ILauncherView* view) {
     accountForms_->SetView(*view_);
 }
 
+bool TuClientApp::LocalTestMode() const {
+    const QString address = services_.readConfigRecord().ServerListURL;
+    return address.isEmpty() || address == u"local";
+}
+
 QString TuClientApp::Title() const {
     return services_.readConfigRecord().sTitle;
 }
@@ -148,10 +158,55 @@ void TuClientApp::Open() {
 }
 
 void TuClientApp::Print(TMessageType MessageType, const QString& Message) {
+    if (MessageType == mtNormal) {
+        PrintRoutine(MessageType, Message);
+        return;
+    }
     platform::Trace(Message);
     if (!view_->HasMainWindow())
         return;
-    view_->SetStatusLabels(Message, ColourOf(MessageType));
+    // A failure or warning the player has to read: routine lines wait behind it for a while.
+    ShowStatus(MessageType, Message);
+    alertShownAt_ = services_.clock->TickMs();
+}
+
+void TuClientApp::PrintRoutine(TMessageType MessageType, const QString& Message) {
+    platform::Trace(Message);
+    if (!view_->HasMainWindow())
+        return;
+    const qint64 now = services_.clock->TickMs();
+    if (alertShownAt_ && now - *alertShownAt_ < kStatusHoldMs) {
+        heldLine_ = std::make_pair(MessageType, Message);
+        statusHoldTimer_.start(int(kStatusHoldMs - (now - *alertShownAt_)));
+        return;
+    }
+    ShowStatus(MessageType, Message);
+}
+
+void TuClientApp::PrintWait(TMessageType MessageType, const QString& Message) {
+    platform::Trace(Message);
+    if (view_->HasMainWindow())
+        ShowStatus(MessageType, Message);
+}
+
+void TuClientApp::ShowStatus(TMessageType type, const QString& text) {
+    heldLine_.reset();
+    statusHoldTimer_.stop();
+    alertShownAt_.reset();
+    view_->SetStatusLabels(text, ColourOf(type));
+}
+
+void TuClientApp::FlushHeldStatus() {
+    if (!heldLine_)
+        return;
+    const qint64 now = services_.clock->TickMs();
+    if (alertShownAt_ && now - *alertShownAt_ < kStatusHoldMs) {
+        statusHoldTimer_.start(int(kStatusHoldMs - (now - *alertShownAt_)));
+        return;
+    }
+    const auto [type, text] = *heldLine_;
+    if (view_->HasMainWindow())
+        ShowStatus(type, text);
 }
 
 void TuClientApp::PrintEx(const void*, const QString& Message) {
@@ -163,6 +218,9 @@ void TuClientApp::PrintEx2(const QString& Message) {
 
 void TuClientApp::StartupCheck() {
     FTimer.stop();
+    // The list of the last good run first: the player chooses and starts while the list service
+    // is asked (or does not answer).
+    ShowSavedListAtStart();
     const bool catalogueLoaded = CheckServerInfo();
     // Closed while the list service was waited for: nothing more is started or written (the
     // settings are saved when the controller goes, as at any end).
@@ -172,55 +230,82 @@ void TuClientApp::StartupCheck() {
         return;
     }
     DecideGameDirectory();
-    launch::ReadSettingsFile(SettingsPath(), state_);
+    ReadSettingsKeepingChoice();
     FillResolutionList();
-    if (catalogueLoaded) {
-        // The client packages come in on the worker from here on.
-        if (services_.clientRunAtStartup)
-            FDownManager->OpenDown(false);
-        update::TUpdatePlanServices plan;
-        plan.serverInfo = &FServerInfo;
-        plan.view = [this]() -> ILauncherView& { return *view_; };
-        plan.print = [this](TMessageType type, const QString& text) { Print(type, text); };
-        plan.tools = update::DefaultToolServices(services_.http);
-        plan.homePath = HomePath();
-        plan.exePath = ExecutablePath();
-        plan.updateKey = state_.g_ConfigRecord.sUpdateKey;
-        plan.gameDir = state_.game.g_sVornPath;
-        plan.appName = state_.g_ConfigRecord.sAppName;
-        plan.writeReplaceScript = services_.writeReplaceScript;
-        update::TUpdatePlan updates(plan);
-        if (updates.UpdateMySelf()) {
-            // The replacement script waits for this process to end.
-            platform::RequestTermination();
-            return;
-        }
-        CreateDesktopShortcut();
-        updates.RunFileUpdates(FFileDownManager);
-        if (FServerInfo.FEnabledMini)
-            FMiniTimer.start();
-    }
+    // Only the saved server list came in: there is no mod list to update from, and a run
+    // without one would only read as if the game were up to date. The retry that brings the
+    // catalogue runs the update steps.
+    const bool onlySavedList = !modListIn_ && !LocalTestMode();
+    if (catalogueLoaded && !onlySavedList && !RunUpdateSteps())
+        return;
     FAtCheckVer = false;
+    // The selection wanted while the update steps ran is made now (or when a client run that
+    // still holds the tree ends).
+    TreeEnabledAgain();
     platform::Trace(
         QStringLiteral("start-up check done; catalogue %1")
             .arg(catalogueLoaded ? QStringLiteral("loaded") : QStringLiteral("missing")));
 }
 
+bool TuClientApp::RunUpdateSteps() {
+    updateStepsDone_ = true;
+    FUpdating = true;
+    struct Held {
+        bool& flag;
+        ~Held() { flag = false; }
+    } held{FUpdating};
+    // The client packages come in on the worker from here on.
+    if (services_.clientRunAtStartup)
+        FDownManager->OpenDown(false);
+    update::TUpdatePlanServices plan;
+    plan.serverInfo = &FServerInfo;
+    plan.view = [this]() -> ILauncherView& { return *view_; };
+    plan.print = [this](TMessageType type, const QString& text) { Print(type, text); };
+    plan.tools = update::DefaultToolServices(services_.http);
+    plan.homePath = HomePath();
+    plan.exePath = ExecutablePath();
+    plan.updateKey = state_.g_ConfigRecord.sUpdateKey;
+    plan.gameDir = state_.game.g_sVornPath;
+    plan.appName = state_.g_ConfigRecord.sAppName;
+    plan.writeReplaceScript = services_.writeReplaceScript;
+    update::TUpdatePlan updates(plan);
+    if (updates.UpdateMySelf()) {
+        // The replacement script waits for this process to end.
+        platform::RequestTermination();
+        return false;
+    }
+    CreateDesktopShortcut();
+    updates.RunFileUpdates(FFileDownManager);
+    if (FServerInfo.FEnabledMini)
+        FMiniTimer.start();
+    return true;
+}
+
 void TuClientApp::DownloadServerList(const QUrl& url) {
     catalogue::ServerListCallbacks callbacks;
-    callbacks.started = [this] { Print(mtNormal, QStringLiteral("开始请求服务器列表信息")); };
-    callbacks.finished = [this](const QByteArray& body) {
-        // A list that does not load leaves the saved one in the tree (LoadServerInfoString).
-        if (LoadServerInfoString(QString::fromUtf8(body)))
-            Print(mtNormal, QStringLiteral("服务器列表信息获取完毕"));
-        else
-            PrintSavedListLine();
+    callbacks.started = [this] {
+        PrintRoutine(mtNormal, QStringLiteral("开始请求服务器列表信息"));
     };
-    callbacks.failed = [this](const QString&) { ShowSavedServerList(); };
+    callbacks.finished = [this](const QByteArray& body) {
+        listRequestRunning_ = false;
+        // A list that does not load leaves the saved one in the tree (LoadServerInfoString).
+        if (LoadServerInfoString(QString::fromUtf8(body))) {
+            view_->SetServerTreeNote(QString());
+            listRetryTimer_.stop();
+            Print(mtNormal, QStringLiteral("服务器列表信息获取完毕"));
+        } else {
+            ScheduleListRetry(QStringLiteral("服务器列表无法读取"));
+        }
+    };
+    callbacks.failed = [this](const QString& reason) {
+        listRequestRunning_ = false;
+        ShowSavedServerList();
+        ScheduleListRetry(reason);
+    };
+    listRequestRunning_ = true;
     downloads_.removeAll(nullptr);
     downloads_ << services_.downloadServerList(url, this, callbacks);
 }
-
 void TuClientApp::PhoneCountdownTimer() {
     loginFlow_->PhoneCountdownTimer();
 }

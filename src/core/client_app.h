@@ -4,6 +4,7 @@
 // prompt interfaces, and the clock, the network and the configuration are injected.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include "catalogue/list_service.h"
 #include "catalogue/server_info.h"
 #include "core/server_connect_list.h"
+#include "core/view_names.h"
 #include "launch/game_directory.h"
 #include "launch/game_settings_dialog.h"
 #include "link/client_socket.h"
@@ -35,7 +37,6 @@
 #include "update/download_manager.h"
 #include "update/file_down_manager.h"
 #include "update/update_plan.h"
-#include "core/view_names.h"
 #include "view/application_interface.h"
 #include "view/launcher_view.h"
 #include "view/prompt.h"
@@ -85,6 +86,11 @@ struct ClientAppServices {
     sys::IMachineFacilities* machine = nullptr;
 };
 
+// How long a failure or warning line stays before a routine line may replace it.
+inline constexpr qint64 kStatusHoldMs = 4000;
+// How long after a failed list request it is asked again.
+inline constexpr int kListRetryMs = 30000;
+
 class TuClientApp : public QObject, public IuApplication {
     Q_OBJECT
   public:
@@ -97,8 +103,18 @@ class TuClientApp : public QObject, public IuApplication {
 
     void Open();
 
-    // Status line.
+    // Status line. A failure or warning line stays readable: a routine line that follows it
+    // within kStatusHoldMs waits (StatusHoldTimer) until that time is up.
     void Print(TMessageType MessageType, const QString& Message);
+    // A routine line that does not replace a failure line shown less than kStatusHoldMs ago;
+    // Print takes mtNormal lines this way.
+    void PrintRoutine(TMessageType MessageType, const QString& Message);
+    // A wait the player or the program has just begun ("正在连接服务器"): shown at once, in its
+    // colour, as the answer to what was done; it holds nothing back.
+    void PrintWait(TMessageType MessageType, const QString& Message);
+    // Shows the routine line held back, once its failure line has been up long enough.
+    void FlushHeldStatus();
+    QTimer& StatusHoldTimer() { return statusHoldTimer_; }
     void PrintEx(const void* AUpdateItem, const QString& Message);
     void PrintEx2(const QString& Message);
 
@@ -111,6 +127,20 @@ class TuClientApp : public QObject, public IuApplication {
     // The end of a client run gives the tree back: the automatic connection that a list filled
     // meanwhile could not make is made now (through g_boTreeFilled, as after any fill).
     void TreeEnabledAgain();
+    // While the start-up check runs its update steps, the tree's selection does not change: a
+    // selection wanted meanwhile (the remembered server) is made when they have ended.
+    bool SelectionHeld() const { return FUpdating; }
+    // The server list of the last good run, in the tree at once when the launcher starts, before
+    // the list service is asked; false when there is none.
+    bool ShowSavedListAtStart();
+    // Asks the list service again after a failure (ListRetryTimer's handler): the server list
+    // alone when the mod list came in, else the whole catalogue check; the update steps follow
+    // a catalogue that comes in this way.
+    void RetryServerList();
+    QTimer& ListRetryTimer() { return listRetryTimer_; }
+    // Why the server refused or did not answer the last connection (empty: reachable, or
+    // never tried); the tree shows such servers as unreachable.
+    QString ServerUnreachableText(int serverIndex) const;
 
     // Settings.
     void FillResolutionList();
@@ -123,7 +153,8 @@ class TuClientApp : public QObject, public IuApplication {
     // Game link. `nodeServer` is the clicked tree node's catalogue server index (-1: a node
     // without a server); no value: no node under the mouse.
     void TreeMouseDown(std::optional<int> nodeServer);
-    void TreeChangeNode();
+    // The tree's current node changed, whatever changed it: a click, the keys, the program.
+    void TreeChangeNode(std::optional<int> nodeServer);
     void ConnectServer(std::optional<int> nodeServer);
     // `serverIndex`: the catalogue server stored with the chosen entry, -1 for none.
     void ServerComboboxChange(int serverIndex);
@@ -203,10 +234,23 @@ class TuClientApp : public QObject, public IuApplication {
 
   private:
     void DownloadServerList(const QUrl& url);
+    // The update steps of the start-up check (client run, own update, shortcut, file updates);
+    // false when the launcher is being replaced and ends.
+    bool RunUpdateSteps();
+    // The list service failed: the saved list stays, and a retry is due.
+    void ScheduleListRetry(const QString& reason);
+    void ApplyPendingSelection();
+    // After a refill: the tree shows the servers that did not answer as such.
+    void MarkUnreachableServers();
+    void SetServerReachability(const QString& key, const QString& why);
+    QString ServerKey(const catalogue::TServerItem& item) const;
+    void ShowStatus(TMessageType type, const QString& text);
+    // The record's list address is empty or "local": the three test servers stand in.
+    bool LocalTestMode() const;
     // The server list of the last good run, when this run's list could not be fetched or read.
     void ShowSavedServerList();
-    // Says whether the tree shows the saved list or no list at all.
-    void PrintSavedListLine();
+    // Reads the settings file again, keeping the server chosen in this run.
+    void ReadSettingsKeepingChoice();
     // Steps 9 to 12 of a selection: remember the server and connect to `address`.
     void SelectAndConnect(catalogue::TServerItem& item, const QString& address);
     void ShowReplyBox(const QString& text, PromptIcon icon);
@@ -235,6 +279,27 @@ class TuClientApp : public QObject, public IuApplication {
     QList<QPointer<QThread>> downloads_;
     // The tree was filled while held by a client run and nobody has chosen a server since.
     bool autoConnectPending_ = false;
+    // The update steps of the start-up check are running (SelectionHeld).
+    bool FUpdating = false;
+    // The update steps have run once (a catalogue that comes in later starts them).
+    bool updateStepsDone_ = false;
+    // The node LoadGameList wanted selected while the selection was held: (group, server).
+    std::optional<std::pair<int, int>> pendingSelection_;
+    // A server was chosen in this run: a refill keeps it rather than the remembered one.
+    bool serverChosen_ = false;
+    // The mod list came in (a retry then needs the server list only).
+    bool modListIn_ = false;
+    // The list service is being asked right now (a retry is not started on top).
+    bool listRequestRunning_ = false;
+    // Host and port of the server being connected, and why each server that failed did.
+    QString connectingKey_;
+    QHash<QString, QString> unreachable_;
+    // The status line: when the last failure or warning line went up, and the routine line
+    // held back since.
+    std::optional<qint64> alertShownAt_;
+    std::optional<std::pair<TMessageType, QString>> heldLine_;
+    QTimer statusHoldTimer_;
+    QTimer listRetryTimer_;
     QTimer FTimer;
     QTimer FMiniTimer;
     QTimer FTimerQuyery;

@@ -59,15 +59,20 @@ HttpResult Run(QNetworkAccessManager& manager, QNetworkReply* reply, const HttpO
     if (reply->isOpen())
         result.body += reply->readAll();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (interrupted)
+    if (interrupted) {
         result.error = QStringLiteral("interrupted");
-    else if (tooLong)
+        result.failure = NetworkFailure::Interrupted;
+    } else if (tooLong) {
         result.error =
             QStringLiteral("no complete reply within %1 s").arg(options.totalTimeoutMs / 1000);
-    else if (tooBig)
+        result.failure = NetworkFailure::TimedOut;
+    } else if (tooBig) {
         result.error = QStringLiteral("reply larger than %1 bytes").arg(options.maxBodyBytes);
-    else if (reply->error() != QNetworkReply::NoError)
+        result.failure = NetworkFailure::TooLarge;
+    } else if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
+        result.failure = NetworkFailureOf(int(reply->error()), result.status);
+    }
     result.ok = result.error.isEmpty();
     if (tooBig)
         result.body.clear();
@@ -79,6 +84,7 @@ HttpResult Run(QNetworkAccessManager& manager, QNetworkReply* reply, const HttpO
 HttpResult Refused(const QString& why) {
     HttpResult result;
     result.error = why;
+    result.failure = NetworkFailure::Refusal;
     return result;
 }
 

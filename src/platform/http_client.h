@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/network_failure.h"
+
 namespace ostra::platform {
 
 struct HttpOptions {
@@ -24,7 +26,8 @@ struct HttpResult {
     bool ok = false;  // the transfer completed with a success status
     int status = 0;   // HTTP status, 0 when none arrived
     QByteArray body;
-    QString error;  // why ok is false
+    QString error;  // why ok is false (the network library's words: for the trace)
+    NetworkFailure failure = NetworkFailure::None;  // the same, for the player (NetworkFailureText)
 };
 
 class IHttpClient {

@@ -317,6 +317,8 @@ DownloadResult Transfer::Run() {
     if (error.isEmpty() && state_ != State::Writing)
         error = QStringLiteral("no answer");
     result.error = error;
+    if (!error.isEmpty())
+        result.failure = NetworkFailureOf(int(reply_->error()), result.status);
     if (error.isEmpty()) {
         result.outcome = DownloadOutcome::Complete;
         if (hash_)

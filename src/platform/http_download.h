@@ -11,6 +11,8 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/network_failure.h"
+
 namespace ostra::platform {
 
 // No byte for this long ends a transfer. A slow line still delivers something every few
@@ -64,6 +66,7 @@ struct DownloadResult {
     int status = 0;      // HTTP status of the last answer, 0 when none arrived
     qint64 written = 0;  // bytes written by this call
     QString error;       // why the outcome is not Complete
+    NetworkFailure failure = NetworkFailure::None;  // the same, for the player
     // The final answer's validators, for a later If-Range: "ETag" when it is strong, else
     // "Last-Modified"; empty when the server gave neither.
     QByteArray validator;

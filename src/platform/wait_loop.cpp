@@ -58,6 +58,10 @@ QWindow* ModalWindow() {
                : nullptr;
 }
 
+// The wait depth whose loops let the player's input through (0: none); see InputOpenDuringWaits.
+int g_openDepth = 0;
+int WaitDepth();
+
 // Installed on the application while a wait runs on the main thread.
 class InputGate : public QObject {
   public:
@@ -72,6 +76,9 @@ class InputGate : public QObject {
         // A box opened during the wait (a game server's reply, say) runs a loop of its own above
         // ours and must be answerable; Qt keeps input from the windows beneath it.
         if (ModalWindow() != modalAtStart)
+            return false;
+        // A wait the window does not depend on: the player goes on using it.
+        if (g_openDepth > 0 && WaitDepth() == g_openDepth)
             return false;
         if (IsMouse(event->type()) && receiver->property(kSurfaceDuringWaits).toBool())
             return false;
@@ -90,6 +97,10 @@ struct MainThreadWaits {
 MainThreadWaits& Waits() {
     static MainThreadWaits waits;
     return waits;
+}
+
+int WaitDepth() {
+    return int(Waits().loops.size());
 }
 
 bool OnMainThread() {
@@ -146,6 +157,20 @@ void EndWaitLoops() {
     for (const QPointer<QEventLoop>& loop : Waits().loops)
         if (loop)
             loop->quit();
+}
+
+bool MainThreadWaiting() {
+    return OnMainThread() && WaitDepth() > 0;
+}
+
+InputOpenDuringWaits::InputOpenDuringWaits() : previous_(g_openDepth) {
+    if (OnMainThread())
+        g_openDepth = WaitDepth() + 1;
+}
+
+InputOpenDuringWaits::~InputOpenDuringWaits() {
+    if (OnMainThread())
+        g_openDepth = previous_;
 }
 
 }  // namespace ostra::platform

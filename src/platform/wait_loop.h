@@ -21,6 +21,24 @@ void LetInputThroughDuringWaits(QObject* object);
 // surface, by which the player moves the window while the launcher waits for the network.
 void LetMouseThroughDuringWaits(QObject* surface);
 
+// While one lives on the main thread, the waits begun directly under it let the player's input
+// through: a fetch in the background that the window does not depend on (the server list). Waits
+// nested in what the player starts meanwhile (a login) hold the input back as usual.
+class InputOpenDuringWaits {
+  public:
+    InputOpenDuringWaits();
+    ~InputOpenDuringWaits();
+    InputOpenDuringWaits(const InputOpenDuringWaits&) = delete;
+    InputOpenDuringWaits& operator=(const InputOpenDuringWaits&) = delete;
+
+  private:
+    int previous_;
+};
+
+// A synchronous wait runs on the main thread right now (something further down the stack is
+// waiting for the network or a pause).
+bool MainThreadWaiting();
+
 // Ends every wait loop of the main thread (the termination request calls it).
 void EndWaitLoops();
 

@@ -13,7 +13,9 @@
 #include "platform/wait_loop.h"
 #include "ui/accessible_controls.h"
 #include "ui/controls/action_buttons.h"
+#include "ui/controls/edits.h"
 #include "ui/controls/labels.h"
+#include "ui/keyboard_order.h"
 #include "ui/main_form_view.h"
 #include "ui/skin/skin_dialog_colours.h"
 #include "ui/skin/skin_loader.h"
@@ -75,6 +77,33 @@ void TMainForm::FormCreate(core::TuClientApp* app, const QByteArray& skinBlock) 
             app_->SetLoginPasswd();
         app_->Open();
     }
+    FocusFirstField();
+}
+
+void TMainForm::PressStartButton() {
+    for (const QPointer<QObject>& c : Components()) {
+        auto* start = qobject_cast<TuStartBtton*>(c.data());
+        if (start && start->isVisible() && start->isEnabled()) {
+            start->click();
+            return;
+        }
+    }
+    platform::Trace(QStringLiteral("Enter: the start button cannot be pressed now"));
+}
+
+void TMainForm::FocusFirstField() {
+    QWidget* first = nullptr;
+    if (EditPW && EditID && !EditID->text().isEmpty())
+        first = EditPW;
+    else if (EditID)
+        first = EditID;
+    else if (auto* order = findChild<KeyboardOrder*>(QString(), Qt::FindDirectChildrenOnly))
+        first = order->NextAfter(nullptr);
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+    // Without a window manager nobody gives the new window the keyboard: ask for it.
+    if (isVisible())
+        activateWindow();
 }
 
 namespace {
@@ -149,6 +178,8 @@ void TMainForm::LoadFromSkinTree(const std::optional<FormObject>& tree, const QS
     ApplyLook(CompositorRunning && CompositorRunning());
     Bind();
     NameControlsForAccessibility(*this);
+    delete findChild<KeyboardOrder*>(QString(), Qt::FindDirectChildrenOnly);
+    new KeyboardOrder(*this);
     // The dialogs, made after the skin, take its colours.
     SetDialogColours(DialogColoursOfSkin(*this));
     if (builtIn) {

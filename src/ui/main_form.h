@@ -78,6 +78,10 @@ class TMainForm : public TuForm {
     QColor Backdrop() const { return backdrop_; }
     // Asks again whether a compositing manager runs and changes the look when that changed.
     void FollowCompositor();
+    // Enter in the login fields: presses the start button when it can be pressed.
+    void PressStartButton();
+    // The first focus: the account field, or the password field when an account is remembered.
+    void FocusFirstField();
 
     MainFormView& View() { return *view_; }
     core::TuClientApp* App() const { return app_; }

@@ -35,6 +35,9 @@ void ColourServerNode(core::TuClientApp* app, const QTreeWidgetItem* node,
         const int index = node->data(0, kServerIndexRole).toInt();
         if (const catalogue::TServerItem* item = app->ServerInfo().FServerList.GetItem(index))
             colour = item->FActive ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00);
+        // A server that refused or did not answer stays grey until it answers.
+        if (!app->ServerUnreachableText(index).isEmpty())
+            colour = QColor(0x90, 0x90, 0x90);
     }
     if (colour.isValid()) {
         option.palette.setColor(QPalette::Text, colour);
@@ -90,7 +93,7 @@ void TMainForm::BindControl(QObject* component) {
         auto* tree = static_cast<TuTreeView*>(component);
         tree->clear();
         QPointer<core::TuClientApp> guarded = app;
-        tree->OnChanging = [guarded] { return !guarded || !guarded->CheckVer(); };
+        tree->OnChanging = [guarded] { return !guarded || !guarded->SelectionHeld(); };
         tree->OnChange = [this](QTreeWidgetItem* node) {
             Events.TreeChangeNode ? Events.TreeChangeNode(node) : NotBound("TreeChangeNode");
         };
@@ -136,6 +139,8 @@ void TMainForm::BindControl(QObject* component) {
                 edit->SetHelpText(edit->FHelpTextDef);
         };
         edit->OnChange = nullptr;
+        // Enter in either field presses 开始游戏, as a player expects of a login form.
+        edit->OnReturn = [this] { PressStartButton(); };
         if (account)
             EditID = static_cast<TuIDEdit*>(edit);
         else

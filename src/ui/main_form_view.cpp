@@ -1,6 +1,8 @@
 #include "ui/main_form_view.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QTreeWidgetItemIterator>
 
 #include "ui/account_form_host.h"
 #include "ui/controls/action_buttons.h"
@@ -49,6 +51,29 @@ QByteArray ClassOf(view::ViewButton button) {
     return {};
 }
 
+// Where a server node keeps why it could not be reached, and the tree its note.
+constexpr int kUnreachableRole = Qt::UserRole + 7;
+constexpr char kTreeNoteProperty[] = "ostraTreeNote";
+
+// A status line that does not fit its label shows in full as the label's tooltip.
+void ShowStatusText(TuInfLable* label, const QString& text) {
+    label->setText(text);
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const bool fits =
+        label->wordWrap()
+            ? metrics.boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, text)
+                      .height() <= room.height()
+            : metrics.horizontalAdvance(text) <= room.width();
+    label->setToolTip(fits ? label->Hint : text);
+}
+
+// A node's tooltip: why its server is unreachable, else the tree's note.
+void RefreshNodeTip(QTreeWidgetItem* node, const QString& note) {
+    const QString why = node->data(0, kUnreachableRole).toString();
+    node->setToolTip(0, why.isEmpty() ? note : why);
+}
+
 }  // namespace
 
 QList<QObject*> MainFormView::ComponentsOf(const QByteArray& className) const {
@@ -75,7 +100,7 @@ void MainFormView::SetStatusLabels(const QString& text, const QColor& colour) {
         auto* label = static_cast<TuInfLable*>(o);
         label->Font.colour = ToTColor(colour);
         label->FontChanged();
-        label->setText(text);
+        ShowStatusText(label, text);
     }
 }
 
@@ -116,14 +141,17 @@ void MainFormView::FillServerTree(const QList<view::ServerTreeGroup>& groups) {
         const QSignalBlocker quiet(tree);
         tree->clear();
     }
+    const QString note = tree->property(kTreeNoteProperty).toString();
     for (const view::ServerTreeGroup& group : groups) {
         auto* root = new QTreeWidgetItem(tree, {group.caption});
         root->setData(0, kServerIndexRole, -1);
         root->setData(0, kImageIndexRole, group.image);
+        RefreshNodeTip(root, note);
         for (const view::ServerTreeNode& server : group.servers) {
             auto* node = new QTreeWidgetItem(root, {server.caption});
             node->setData(0, kServerIndexRole, server.serverIndex);
             node->setData(0, kImageIndexRole, server.image);
+            RefreshNodeTip(node, note);
         }
     }
     tree->expandAll();
@@ -138,6 +166,30 @@ void MainFormView::SelectServerNode(int group, int server) {
     tree->scrollToItem(root, QAbstractItemView::PositionAtTop);
     if (QTreeWidgetItem* node = root->child(server))
         tree->SelectNode(node);
+}
+
+void MainFormView::SetServerTreeNote(const QString& note) {
+    TuTreeView* tree = form_.TreeView;
+    if (!tree)
+        return;
+    tree->setProperty(kTreeNoteProperty, note);
+    tree->setAccessibleDescription(note);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) RefreshNodeTip(*it, note);
+}
+
+void MainFormView::MarkServerNode(int serverIndex, const QString& unreachable) {
+    TuTreeView* tree = form_.TreeView;
+    if (!tree)
+        return;
+    const QString note = tree->property(kTreeNoteProperty).toString();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->parent() && (*it)->data(0, kServerIndexRole).toInt() == serverIndex) {
+            (*it)->setData(0, kUnreachableRole, unreachable);
+            RefreshNodeTip(*it, note);
+        }
+    }
+    // The node's colour comes from the controller when it is drawn.
+    tree->viewport()->update();
 }
 
 bool MainFormView::HasWebBrowser() const {
@@ -251,7 +303,7 @@ bool MainFormView::HasStatusLabel() const {
 }
 
 void MainFormView::SetStatusLabelsCaption(const QString& text) {
-    for (QObject* o : ComponentsOf("TuInfLable")) static_cast<TuInfLable*>(o)->setText(text);
+    for (QObject* o : ComponentsOf("TuInfLable")) ShowStatusText(static_cast<TuInfLable*>(o), text);
 }
 
 void MainFormView::SetStatusLabelsColour(const QColor& colour) {

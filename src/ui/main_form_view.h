@@ -55,6 +55,8 @@ class MainFormView : public view::ILauncherView {
     view::ProgressValues Progress(view::ProgressBar bar) const override;
     void SetServerTreeEnabled(bool enabled) override;
     QSize GameSettingDialogSize() const override;
+    void SetServerTreeNote(const QString& note) override;
+    void MarkServerNode(int serverIndex, const QString& unreachable) override;
     bool ShowGameSettingDialog(const QPoint& topLeft) override;
 
   private:

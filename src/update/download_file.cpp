@@ -112,6 +112,8 @@ void TDownLoadFile::HttpDownLoad(const QString& url, const QString& fileName, bo
     if (result.tooLong || (result.outcome == platform::DownloadOutcome::Failed &&
                            QFileInfo(fileName).exists() && QFileInfo(fileName).size() == 0))
         Discard();
+    FTransferFailure =
+        result.complete() ? QString() : platform::NetworkFailureText(result.failure, result.status);
     if (result.outcome == platform::DownloadOutcome::Failed)
         throw std::runtime_error(
             QStringLiteral("%1: %2").arg(url, result.error).toUtf8().toStdString());

@@ -79,6 +79,8 @@ class TDownLoadFile {
     QString FCheckFailure;
     // No byte for this long ends a transfer pass; tests make it short.
     int FIdleTimeoutMs = platform::kDownloadIdleTimeoutMs;
+    // Why the last transfer of the file failed, in the player's words; empty when it did not.
+    QString FTransferFailure;
 
   private:
     bool MatchesExpected();

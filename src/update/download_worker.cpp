@@ -112,6 +112,8 @@ void TDownLoads::Refuse(const QString& why) {
 }
 
 bool TDownLoads::PublishedVersionIsNewer(const VersionCheck& check, const QString& localPath) {
+    if (check.usable())
+        versionRead_ = true;
     if (!check.published)
         return false;
     if (!check.refusal.isEmpty()) {
@@ -203,7 +205,9 @@ void TDownLoads::DownLoadAll() {
     for (const auto& file : FFileList) {
         stopped = stopped || file->FStop;
         if (!file->FFinish && !file->FStop)
-            unfinished << file->FFileName;
+            unfinished << (file->FTransferFailure.isEmpty()
+                               ? file->FFileName
+                               : file->FFileName + u'（' + file->FTransferFailure + u'）');
     }
     if (!unfinished.isEmpty()) {
         const QString text = QStringLiteral("更新失败：") + unfinished.join(u'、');
@@ -220,7 +224,14 @@ void TDownLoads::DownLoadAll() {
 }
 
 void TDownLoads::StartInOne() {
-    Publish(failure_.isEmpty() ? QStringLiteral("更新完成...") : failure_);
+    // A run that neither read a version file nor brought a file in has checked nothing: it
+    // must not read as done.
+    if (!failure_.isEmpty())
+        Publish(failure_);
+    else if (versionRead_ || !FFileList.empty())
+        Publish(QStringLiteral("更新完成..."));
+    else
+        Publish(QStringLiteral("未能取得更新信息，游戏文件未检查更新"));
     state::TGameState game;
     game.g_sVornPath = inputs_.gameDir;
     game.g_sGameType = inputs_.gameType;

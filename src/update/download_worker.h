@@ -67,6 +67,8 @@ class TDownLoads : public QThread {
     std::vector<PendingVersion> pendingVersions_;
     QStringList refusals_;
     QString failure_;
+    // A version file was read (and trusted) in this run: only then does its end say "更新完成...".
+    bool versionRead_ = false;
 
     TDownRunInputs inputs_;
     TDownShared& shared_;

@@ -125,6 +125,15 @@ class ILauncherView {
     // `topLeft`; true when it closed with OK, the model then holding the player's choices.
     virtual QSize GameSettingDialogSize() const = 0;
     virtual bool ShowGameSettingDialog(const QPoint& topLeft) = 0;
+
+    // A note on the whole tree (the list shown is the saved one); empty removes it.
+    virtual void SetServerTreeNote(const QString& note) { (void)note; }
+    // Marks the nodes of a catalogue server as unreachable (why, for a tooltip) or, with an
+    // empty text, as reachable again.
+    virtual void MarkServerNode(int serverIndex, const QString& unreachable) {
+        (void)serverIndex;
+        (void)unreachable;
+    }
 };
 
 // No window at all: what the controller talks to until the main window hands itself over.

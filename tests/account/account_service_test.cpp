@@ -57,17 +57,18 @@ TEST(AccountEnvelope, EveryBoxText) {
         {Body(R"({"msg":"密码错误"})"), "登录失败", true, false, nullptr, nullptr},
         {Body(R"({"msg":"等待扫码"})"), "", false, false, nullptr, nullptr},
         {Body(R"({"data":{}})"), "手机验证码", false, false, "", nullptr},
-        {{false, 0, {}, "Connection refused"},
+        // The network library's words go to the trace; the player reads Chinese.
+        {{false, 0, {}, "Connection refused", platform::NetworkFailure::Refused},
          "手机验证码",
          false,
          false,
-         "手机验证码, 原因:Connection refused",
+         "手机验证码, 原因:拒绝连接",
          nullptr},
         {{false, 500, {}, "server replied: Internal Server Error"},
          "",
          false,
          false,
-         ", 原因:server replied: Internal Server Error",
+         ", 原因:服务器返回错误 500",
          nullptr},
     };
     for (const EnvelopeRow& row : rows) {

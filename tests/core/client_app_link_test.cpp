@@ -2,8 +2,8 @@
 // handshake answer; names resolve through a table of the test's own.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -28,12 +28,15 @@ using namespace ostra;
 namespace {
 
 class LinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folders_.emplace(tmp_.path());
         ASSERT_GT(game_.Start(), 0);
         record_.ServerListURL = "local";
-        core::ClientAppServices services{&clock_, &http_, &prompt_, [this] { return record_; },
+        core::ClientAppServices services{&clock_,
+                                         &http_,
+                                         &prompt_,
+                                         [this] { return record_; },
                                          &catalogue::StartServerListDownload,
                                          [this](const QString& host) {
                                              // Dotted addresses resolve to themselves.
@@ -148,7 +151,7 @@ TEST_F(LinkTest, SwitchingServersAndTheAlreadyConnectedShortcut) {
 TEST_F(LinkTest, ConnectFailuresAndTheirStatusTexts) {
     // Refused.
     app_->ConnectServer(AddServer("127.0.0.1", FreePort()));
-    ASSERT_TRUE(WaitForStatus("无法连接服务器"));
+    ASSERT_TRUE(WaitForStatus("无法连接服务器(拒绝连接)"));
     EXPECT_FALSE(view_.buttonEnabled.value(view::ViewButton::Start, true));
     // A name that does not resolve: the lookup error, then the socket closes.
     view_.statusLines.clear();
@@ -183,9 +186,8 @@ TEST_F(LinkTest, ConnectTimesOut) {
     }
     app_->ClientSocket().SetConnectTimeout(300);
     app_->ConnectServer(AddServer("127.0.0.1", port));
-    const bool reported = WaitForStatus("无法连接服务器");
-    for (int c : fillers)
-        ::close(c);
+    const bool reported = WaitForStatus("无法连接服务器(连接超时)");
+    for (int c : fillers) ::close(c);
     ::close(fd);
     EXPECT_TRUE(reported);
 }
@@ -200,7 +202,10 @@ TEST_F(LinkTest, EveryReplyOfTheTable) {
     };
     const view::PromptIcon none = view::PromptIcon::None, error = view::PromptIcon::Error;
     const Case cases[] = {
-        {504, 3, "您的帐号创建成功。\r请妥善保管您的帐号和密码，\r并且不要因任何原因把帐号和密码告诉任何其他人。", none, "close 0"},
+        {504, 3,
+         "您的帐号创建成功。\r请妥善保管您的帐号和密码，\r并且不要因任何原因把帐号和密码告诉任何其"
+         "他人。",
+         none, "close 0"},
         {505, -2, "此帐号名被禁止使用！", none, "enable 0"},
         {505, 0, "帐号 \"\" 已被其他的玩家使用了。\r请选择其它帐号名注册。", none, "enable 0"},
         {505, 1, "验证码输入错误，请重新输入！！！", none, "enable 0"},
@@ -268,11 +273,10 @@ TEST(LinkNames, IsIPAddressIsUnanchored) {
         const char* text;
         bool ip;
     };
-    const Case cases[] = {{"127.0.0.1", true},  {"10.0.0.255", true}, {"256.1.1.1", true},
-                          {"a1.2.3.4b", true},  {"1.2.3", false},     {"game.example", false},
-                          {"", false},          {"1.2.3.x", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(core::TuClientApp::IsIPAddress(c.text), c.ip) << c.text;
+    const Case cases[] = {{"127.0.0.1", true}, {"10.0.0.255", true}, {"256.1.1.1", true},
+                          {"a1.2.3.4b", true}, {"1.2.3", false},     {"game.example", false},
+                          {"", false},         {"1.2.3.x", false}};
+    for (const Case& c : cases) EXPECT_EQ(core::TuClientApp::IsIPAddress(c.text), c.ip) << c.text;
 }
 
 // The game server behind a relay that misbehaves once the launcher is connected.
@@ -328,4 +332,41 @@ TEST_F(LinkTest, RepliesComingByteByByteAreAssembled) {
     EXPECT_EQ(prompt_.boxes[0].text, "密码修改成功。");
     EXPECT_EQ(prompt_.boxes[1].text, "输入的原始密码不正确！");
     EXPECT_TRUE(app_->FConnected);
+}
+
+TEST_F(LinkTest, EveryChangeOfTheTreesNodeConnectsAndAPressOnItDoesNotAgain) {
+    const int a = AddServer("127.0.0.1", game_.port(), "1");
+    const int group = -1;
+    // The keys move the current node: a group node chooses no server.
+    app_->TreeChangeNode(group);
+    EXPECT_EQ(view_.statusLines.last(), "请选择服务器...");
+    app_->TreeChangeNode(a);
+    // The press that made the node current comes after the change: one connection.
+    app_->TreeMouseDown(a);
+    ASSERT_TRUE(WaitForStatus("服务器状态良好"));
+    ASSERT_TRUE(WaitForLog("handshake ok"));
+    EXPECT_EQ(game_.Log().count("connect"), 1);
+    EXPECT_EQ(app_->State().selection.g_nServerId, 1);
+    EXPECT_TRUE(view_.buttonEnabled.value(view::ViewButton::Start));
+    // No node at all (the tree emptied): nothing happens.
+    view_.statusLines.clear();
+    app_->TreeChangeNode(std::nullopt);
+    EXPECT_TRUE(view_.statusLines.isEmpty());
+}
+
+TEST_F(LinkTest, AServerThatRefusedIsShownUnreachableUntilItAnswers) {
+    const int port = game_.port();
+    game_.Stop();
+    const int server = AddServer("127.0.0.1", port, "3");
+    app_->ConnectServer(server);
+    ASSERT_TRUE(WaitForStatus("无法连接服务器(拒绝连接)"));
+    EXPECT_EQ(view_.unreachableMarks.value(server), "无法连接服务器(拒绝连接)");
+    EXPECT_EQ(app_->ServerUnreachableText(server), "无法连接服务器(拒绝连接)");
+    // Up again on the same port: the next connection clears the mark.
+    devserver::GameServer again;
+    ASSERT_EQ(again.Start(port), port);
+    app_->ConnectServer(server);
+    ASSERT_TRUE(WaitFor([&] { return again.Log().contains("handshake ok"); }));
+    ASSERT_TRUE(WaitFor([&] { return app_->ServerUnreachableText(server).isEmpty(); }));
+    EXPECT_EQ(view_.unreachableMarks.value(server, "unset"), "");
 }

@@ -61,7 +61,12 @@ const char* kData = R"({
   "faults": {"/gsl/auth/server_list_auth/huge.json": {"mode": "huge"}}
 })";
 
-const QString kSavedListLine = QStringLiteral("服务器列表获取失败,显示的是上次保存的服务器列表");
+// The line of a failed list with the saved one shown: why in the middle, the retry at the end.
+bool IsSavedListLine(const QString& line) {
+    return line.startsWith(QStringLiteral("服务器列表获取失败(")) &&
+           line.endsWith(QStringLiteral("),显示的是上次保存的服务器列表,30秒后重试"));
+}
+const QString kAsking = QStringLiteral("正在获取服务器列表…");
 
 class ClientAppTest : public ::testing::Test {
   protected:
@@ -103,6 +108,11 @@ class ClientAppTest : public ::testing::Test {
     }
     bool WaitForStatus(const QString& line) {
         return WaitFor([&] { return view_.statusLines.contains(line); });
+    }
+    bool WaitForSavedListLine() {
+        return WaitFor([&] {
+            return !view_.statusLines.isEmpty() && IsSavedListLine(view_.statusLines.last());
+        });
     }
 
     QStringList Captions() const {
@@ -148,8 +158,8 @@ TEST_F(ClientAppTest, MainPathFillsTheTree) {
     EXPECT_TRUE(app->State().g_boTreeFilled);
     EXPECT_GE(view_.noticeShown, 1);
     EXPECT_EQ(view_.buttonEnabled.value(view::ViewButton::Start, true), false);
-    EXPECT_EQ(view_.statusLines, QStringList({"更新登陆器列表完成...", "开始请求服务器列表信息",
-                                              "服务器列表信息获取完毕"}));
+    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "更新登陆器列表完成...",
+                                              "开始请求服务器列表信息", "服务器列表信息获取完毕"}));
     EXPECT_EQ(view_.statusColours.first(), QColor(0, 255, 0));
     // The list that loaded is the next run's cache.
     state::TSettingsState cache;
@@ -178,8 +188,8 @@ TEST_F(ClientAppTest, AServerListArrivingWhileTheCheckStillRuns) {
     EXPECT_FALSE(app.CheckVer());
     // Loaded once, kept: nothing later in the check cleared it.
     EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
-    EXPECT_EQ(view_.statusLines, QStringList({"开始请求服务器列表信息", "服务器列表信息获取完毕",
-                                              "更新登陆器列表完成..."}));
+    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "开始请求服务器列表信息",
+                                              "服务器列表信息获取完毕", "更新登陆器列表完成..."}));
     EXPECT_EQ(app.ServerInfo().FServerList.Count(), 4);
 }
 
@@ -199,7 +209,7 @@ TEST_F(ClientAppTest, FallsBackThroughTheBackupAddresses) {
     ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
     EXPECT_EQ(
         view_.statusLines,
-        QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+        QStringList({kAsking, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
                      "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表",
                      "更新登陆器列表完成...", "开始请求服务器列表信息", "服务器列表信息获取完毕"}));
     EXPECT_EQ(Captions(), QStringList({"备用", "  Z"}));
@@ -207,13 +217,18 @@ TEST_F(ClientAppTest, FallsBackThroughTheBackupAddresses) {
 
 TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
     list_->service().SetFault("/gsl/main/index", {"500", -1});
-    const QStringList failing = {"获取主服务器列表信息失败,正在尝试获取1号备用列表",
-                                 "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表",
-                                 "无法获取服务器列表...", "获取登陆器列表失败..."};
+    // Each step, then why, and when the list is asked again.
+    const QStringList failing = {kAsking, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                                 "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表"};
     {
         auto app = Make();
         EXPECT_FALSE(app->CheckServerInfo());
-        EXPECT_EQ(view_.statusLines, failing);
+        EXPECT_EQ(
+            view_.statusLines,
+            failing +
+                QStringList(
+                    {"服务器列表获取失败(服务器返回错误 500),也没有保存的服务器列表,30秒后重试"}));
+        EXPECT_TRUE(app->ListRetryTimer().isActive());
         EXPECT_TRUE(view_.treeGroups.isEmpty());
         EXPECT_EQ(view_.statusColours.last(), QColor(255, 0, 0));
     }
@@ -224,7 +239,9 @@ TEST_F(ClientAppTest, EveryListFailingShowsTheCacheOrNothing) {
     view_ = test::RecordingView();
     auto app = Make();
     EXPECT_TRUE(app->CheckServerInfo());
-    EXPECT_EQ(view_.statusLines, failing + QStringList({"更新登陆器列表完成..."}));
+    EXPECT_EQ(view_.statusLines,
+              failing + QStringList({"服务器列表获取失败(服务器返回错误 "
+                                     "500),显示的是上次保存的服务器列表,30秒后重试"}));
     EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
 }
 
@@ -256,14 +273,16 @@ TEST_F(ClientAppTest, ServerListThatCannotBeFetchedShowsTheSavedOne) {
     {
         auto app = Make();
         EXPECT_TRUE(app->CheckServerInfo());
-        ASSERT_TRUE(WaitForStatus("服务器列表获取失败,也没有保存的服务器列表"));
+        ASSERT_TRUE(WaitForStatus(
+            "服务器列表获取失败(服务器返回错误 500),也没有保存的服务器列表,30秒后重试"));
         EXPECT_TRUE(view_.treeGroups.isEmpty());
     }
     launch::SaveServerListCache(launch::ServerListCachePath(record_.sTitle), cache);
     view_ = test::RecordingView();
     auto app = Make();
     EXPECT_TRUE(app->CheckServerInfo());
-    ASSERT_TRUE(WaitForStatus(kSavedListLine));
+    ASSERT_TRUE(WaitForStatus(
+        "服务器列表获取失败(服务器返回错误 500),显示的是上次保存的服务器列表,30秒后重试"));
     EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
     EXPECT_EQ(view_.statusColours.last(), QColor(255, 255, 0));
 }
@@ -390,7 +409,7 @@ TEST_F(ClientAppTest, BrokenServerListsNeverReplaceTheCache) {
         EXPECT_TRUE(app->CheckServerInfo());
         // A list that does not load, or a transfer that fails (the huge reply is cut at the
         // HTTP client's bound), shows the cached one and says so.
-        ASSERT_TRUE(WaitForStatus(kSavedListLine));
+        ASSERT_TRUE(WaitForSavedListLine());
         EXPECT_EQ(Captions(), QStringList({"好", "  G"}));
         app.reset();
         state::TSettingsState after;
@@ -520,7 +539,7 @@ TEST_F(ClientAppTest, ListServiceStallingOrResettingFallsBackToTheBackup) {
         EXPECT_GE(proxy.Connections(), 4);  // every attempt met the fault
         ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
         EXPECT_EQ(view_.statusLines,
-                  QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                  QStringList({kAsking, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
                                "更新登陆器列表完成...", "开始请求服务器列表信息",
                                "服务器列表信息获取完毕"}));
         EXPECT_EQ(Captions().first(), "一区");
@@ -539,8 +558,8 @@ TEST_F(ClientAppTest, ListAnswersComingByteByByteAreTaken) {
     EXPECT_TRUE(app->CheckServerInfo());
     EXPECT_GT(ticks.ticks, 0);
     ASSERT_TRUE(WaitForStatus("服务器列表信息获取完毕"));
-    EXPECT_EQ(view_.statusLines, QStringList({"更新登陆器列表完成...", "开始请求服务器列表信息",
-                                              "服务器列表信息获取完毕"}));
+    EXPECT_EQ(view_.statusLines, QStringList({kAsking, "更新登陆器列表完成...",
+                                              "开始请求服务器列表信息", "服务器列表信息获取完毕"}));
     EXPECT_EQ(Captions(), QStringList({"一区", "  C", "  B-维护", "  A-畅通", "二区", "  X-新服"}));
     EXPECT_EQ(proxy.Connections(), 3);
 }
@@ -580,9 +599,12 @@ TEST_F(ClientAppTest, AServerListThatStallsOrBreaksEndsItsWorkerAndKeepsTheCache
         EXPECT_TRUE(app.CheckServerInfo());
         ASSERT_TRUE(WaitFor([&] { return worker.isNull(); }));
         // The failed transfer shows the cached list and says so; the cache stays as it was.
-        EXPECT_EQ(view_.statusLines,
-                  QStringList({"获取主服务器列表信息失败,正在尝试获取1号备用列表",
-                               "更新登陆器列表完成...", "开始请求服务器列表信息", kSavedListLine}));
+        ASSERT_EQ(view_.statusLines.size(), 5);
+        EXPECT_EQ(view_.statusLines.mid(0, 4),
+                  QStringList({kAsking, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
+                               "更新登陆器列表完成...", "开始请求服务器列表信息"}));
+        EXPECT_TRUE(IsSavedListLine(view_.statusLines.last()))
+            << view_.statusLines.last().toStdString();
         EXPECT_EQ(Captions(), QStringList({"缓存", "  Q"}));
         state::TSettingsState after;
         launch::LoadServerListCache(cachePath, after);

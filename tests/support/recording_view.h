@@ -66,6 +66,10 @@ class RecordingView : public view::ILauncherView {
         if (onShowForm)
             onShowForm(form);
     }
+    void SetServerTreeNote(const QString& note) override { treeNote = note; }
+    void MarkServerNode(int serverIndex, const QString& why) override {
+        unreachableMarks[serverIndex] = why;
+    }
     bool HasStatusLabel() const override { return statusLabel; }
     void SetStatusLabelsCaption(const QString& text) override {
         statusLines << text;
@@ -111,6 +115,8 @@ class RecordingView : public view::ILauncherView {
     QList<view::ServerTreeGroup> treeGroups;
     int treeFills = 0;
     std::pair<int, int> selected{-1, -1};
+    QString treeNote;
+    QMap<int, QString> unreachableMarks;
     int noticeShown = 0;
     QString accountText, passwordText;
     bool accountHelpCleared = false;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -464,4 +465,62 @@ TEST_F(MainFormTest, OnlyClosingAnswersWhileTheLauncherWaits) {
     platform::WithdrawTerminationRequest();
     form.close();
     EXPECT_TRUE(platform::TerminationRequested());
+}
+
+TEST_F(MainFormTest, FocusStartsInTheLoginFieldsEnterStartsAndALongStatusShowsInFull) {
+    const QByteArray text = R"(object MainForm: TMainForm
+  Width = 400
+  Height = 200
+  object Account: TuIDEdit
+    Width = 100
+    Height = 20
+    TabOrder = 0
+  end
+  object Password: TuPWEdit
+    Top = 30
+    Width = 100
+    Height = 20
+    TabOrder = 1
+  end
+  object Start: TuStartBtton
+    Top = 60
+    Width = 80
+    Height = 30
+  end
+  object Status: TuInfLable
+    Top = 100
+    Width = 60
+    Height = 16
+  end
+end
+)";
+    {
+        // Nobody remembered: the account field.
+        ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
+        EXPECT_EQ(form.focusWidget(), form.EditID.data());
+    }
+    // An account remembered from the last run: the password field.
+    app_->State().login.g_sLoginAccount = QStringLiteral("player");
+    ui::TMainForm& form = Create(SkinBlock(test::SkinTree(text)));
+    EXPECT_EQ(form.EditID->text(), "player");
+    EXPECT_EQ(form.focusWidget(), form.EditPW.data());
+
+    // Enter in the password field presses 开始游戏 once it can be pressed.
+    auto* start = form.findChild<ui::TuStartBtton*>("Start");
+    ASSERT_TRUE(start);
+    QSignalSpy clicks(start, &QAbstractButton::clicked);
+    QTest::keyClick(form.EditPW.data(), Qt::Key_Return);
+    EXPECT_EQ(clicks.size(), 0);  // disabled until a server answers
+    start->setEnabled(true);
+    QTest::keyClick(form.EditPW.data(), Qt::Key_Return);
+    EXPECT_EQ(clicks.size(), 1);
+
+    // A status line wider than its label is there in full as the tooltip.
+    auto* status = form.findChild<ui::TuInfLable*>("Status");
+    const QString longLine =
+        QStringLiteral("服务器列表获取失败(连接超时),显示的是上次保存的服务器列表");
+    form.View().SetStatusLabels(longLine, QColor(255, 255, 0));
+    EXPECT_EQ(status->toolTip(), longLine);
+    form.View().SetStatusLabels(QStringLiteral("良好"), QColor(0, 255, 0));
+    EXPECT_TRUE(status->toolTip().isEmpty());
 }

@@ -131,7 +131,9 @@ TEST(DownloadFaults, NginxStoppedMidRunEndsTheRunWithTheFileNamed) {
     }));
     site.nginx.Stop();
     ASSERT_TRUE(test::RunToTheEnd(manager));
-    EXPECT_EQ(site.view.statusLines.last(), "更新失败：mod_devo.zip");
+    // Why follows in the player's words (拒绝连接, 连接超时, ...).
+    EXPECT_TRUE(site.view.statusLines.last().startsWith("更新失败：mod_devo.zip"))
+        << site.view.statusLines.last().toStdString();
     EXPECT_EQ(site.view.labelColour, kRed);
     EXPECT_FALSE(QFile::exists(site.dir.file("game/Game.exe")));
     EXPECT_TRUE(site.view.treeEnabled);
@@ -158,7 +160,9 @@ TEST(DownloadFaults, UnpackingOntoAFullDiskOrIntoABlockedFolderFailsCleanly) {
         manager.OpenDown(false);
         ASSERT_TRUE(test::RunToTheEnd(manager));
     }
-    EXPECT_EQ(site.view.statusLines.last(), "更新失败：mod_devo.zip");
+    // Why follows in the player's words (拒绝连接, 连接超时, ...).
+    EXPECT_TRUE(site.view.statusLines.last().startsWith("更新失败：mod_devo.zip"))
+        << site.view.statusLines.last().toStdString();
     EXPECT_EQ(site.view.labelColour, kRed);
     EXPECT_EQ(ReadFile(site.dir.file("game/data/map.bin")), "the old map");
     EXPECT_EQ(Parts(site.dir.path()), QStringList());
@@ -169,7 +173,9 @@ TEST(DownloadFaults, UnpackingOntoAFullDiskOrIntoABlockedFolderFailsCleanly) {
     QFile::remove(site.dir.file("game/Game.exe"));
     manager.OpenDown(false);
     ASSERT_TRUE(test::RunToTheEnd(manager));
-    EXPECT_EQ(site.view.statusLines.last(), "更新失败：mod_devo.zip");
+    // Why follows in the player's words (拒绝连接, 连接超时, ...).
+    EXPECT_TRUE(site.view.statusLines.last().startsWith("更新失败：mod_devo.zip"))
+        << site.view.statusLines.last().toStdString();
     EXPECT_EQ(ReadFile(site.dir.file("game/data")), "in the way");
     EXPECT_EQ(Parts(site.dir.path()), QStringList());
 

@@ -139,7 +139,7 @@ TEST(UpdateTrust, PatchCutOffWithTheServiceGoneIsFetchedAgainAtTheNextStart) {
         site.nginx.Stop();
         ASSERT_TRUE(test::RunToTheEnd(manager));
     }
-    EXPECT_EQ(site.LastLine(), "更新失败：mod_devo_patch.zip");
+    EXPECT_TRUE(site.LastLine().startsWith("更新失败：mod_devo_patch.zip（")) << site.LastLine().toStdString();
     EXPECT_EQ(site.view.labelColour, kRed);
     EXPECT_FALSE(site.view.statusLines.contains("更新完成..."));
     EXPECT_EQ(site.LocalVersion(), "{\"version\": \"1\"}\r\n");  // the next start tries again

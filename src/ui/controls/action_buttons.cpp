@@ -1,6 +1,7 @@
 #include "ui/controls/action_buttons.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <exception>
 
@@ -29,14 +30,23 @@ void Call(QWidget* button, Op op) {
     }
 }
 
-// The button stays disabled for the call and is enabled again in every case.
+// The button stays disabled for the call and is enabled again in every case; a keyboard
+// player who pressed it finds the focus back on it.
 template <typename Op>
 void CallDisabled(QWidget* button, Op op) {
+    const bool focused = button->hasFocus();
     button->setEnabled(false);
     struct Enable {
-        QWidget* b;
-        ~Enable() { b->setEnabled(true); }
-    } enable{button};
+        QPointer<QWidget> b;
+        bool focused;
+        ~Enable() {
+            if (!b)
+                return;
+            b->setEnabled(true);
+            if (focused && b->isVisible() && b->window()->isActiveWindow())
+                b->setFocus(Qt::OtherFocusReason);
+        }
+    } enable{button, focused};
     Call(button, op);
 }
 

@@ -148,9 +148,11 @@ void TuEdit::paintEvent(QPaintEvent* event) {
 }
 
 void TuEdit::keyPressEvent(QKeyEvent* event) {
-    // Enter neither breaks the line nor reaches a default button.
+    // Enter neither breaks the line nor reaches a default button: the window says what it does.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        if (OnReturn)
+            OnReturn();
         return;
     }
     QLineEdit::keyPressEvent(event);

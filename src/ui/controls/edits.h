@@ -35,6 +35,8 @@ class TuEdit : public QLineEdit, public SkinControl {
     // The edit becoming and ceasing to be its window's active control (the toolkit's enter and
     // exit): the window losing and regaining the focus is neither.
     std::function<void()> OnEnter, OnExit, OnChange;
+    // Enter pressed in the edit (the window decides what it does; unset: nothing).
+    std::function<void()> OnReturn;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

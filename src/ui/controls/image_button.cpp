@@ -1,7 +1,7 @@
 #include "ui/controls/image_button.h"
 
 #include <QAccessible>
-
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,6 +49,27 @@ void PaintPictureButton(QAbstractButton* button, const TPicture& picture, const 
         p.setPen(colour);
         p.drawText(r.translated(0, pressed ? 1 : 0), Qt::AlignCenter, button->text());
     }
+    if (button->hasFocus()) {
+        // The keyboard's place: a dotted frame inside the edge, light over dark so that it
+        // shows on any artwork.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrush(Qt::NoBrush);
+        const QRect frame = r.adjusted(2, 2, -3, -3);
+        p.setPen(QPen(QColor(0, 0, 0, 200), 1, Qt::SolidLine));
+        p.drawRect(frame);
+        p.setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
+        p.drawRect(frame);
+    }
+}
+
+bool PressByKeyboard(QAbstractButton* button, QKeyEvent* event) {
+    // Space is the toolkit's own; Enter presses a focused button as well.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (button->isEnabled())
+        button->animateClick();
+    event->accept();
+    return true;
 }
 
 TuImageButton::TuImageButton(QWidget* parent) : QAbstractButton(parent) {
@@ -75,6 +96,21 @@ const TPicture& TuImageButton::CurrentPicture() const {
     if (hot_)
         return either(PictureHot, Picture);
     return Picture;
+}
+
+void TuImageButton::keyPressEvent(QKeyEvent* event) {
+    if (!PressByKeyboard(this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
+void TuImageButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void TuImageButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void TuImageButton::paintEvent(QPaintEvent*) {
@@ -139,6 +175,11 @@ void TCheckImageButton::SetCheck(bool check) {
         QAccessibleStateChangeEvent event(this, state);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void TCheckImageButton::keyPressEvent(QKeyEvent* event) {
+    if (!PressByKeyboard(this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void TCheckImageButton::paintEvent(QPaintEvent*) {

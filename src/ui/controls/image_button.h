@@ -32,6 +32,9 @@ class TuImageButton : public QAbstractButton, public SkinControl {
     virtual void Click() {}
 
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -56,6 +59,7 @@ class TCheckImageButton : public QAbstractButton, public SkinControl {
   protected:
     virtual void Click() {}
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QSize sizeHint() const override;
 
   private:
@@ -63,8 +67,10 @@ class TCheckImageButton : public QAbstractButton, public SkinControl {
 };
 
 // Paints a picture button: the picture stretched over the button, or a plain face when there
-// is none, and the caption centred over it.
+// is none, and the caption centred over it; a dotted frame when it has the keyboard focus.
 void PaintPictureButton(QAbstractButton* button, const TPicture& picture, const SkinFont& font,
                         bool pressed);
+// Enter on a focused picture button presses it; false for other keys (left to the toolkit).
+bool PressByKeyboard(QAbstractButton* button, QKeyEvent* event);
 
 }  // namespace ostra::ui

@@ -9,12 +9,10 @@ namespace ostra::ui {
 
 namespace {
 
-// Properties of the toolkit that change nothing in these windows: tab order comes from
-// creation order, text is Unicode, hints show whenever there is one.
+// Properties of the toolkit that change nothing in these windows: text is Unicode, hints show
+// whenever there is one. (TabOrder and TabStop are kept for the window's keyboard order.)
 bool IsInert(const QByteArray& name) {
     static const QList<QByteArray> inert{
-        "TabOrder",
-        "TabStop",
         "ParentFont",
         "ParentColor",
         "ParentShowHint",
@@ -125,6 +123,21 @@ bool ApplyCommonProperty(SkinControl& control, const QByteArray& name, const For
             w->setVisible(*b);  // children show with their window
         else
             w->setEnabled(*b);
+        return true;
+    }
+    if (name == "TabOrder" || name == "TabStop") {
+        // The window orders Tab by them once every control is made (KeyboardOrder).
+        if (name == "TabOrder") {
+            auto v = IntValue(value);
+            if (!v)
+                return false;
+            w->setProperty(kTabOrderProperty, *v);
+        } else {
+            auto b = BoolValue(value);
+            if (!b)
+                return false;
+            w->setProperty(kTabStopProperty, *b);
+        }
         return true;
     }
     if (name == "Tag") {

@@ -43,6 +43,10 @@ SkinControl* AsSkinControl(QObject* object);
 // wrong kind.
 bool ApplyCommonProperty(SkinControl& control, const QByteArray& name, const FormValue& value);
 
+// Where a control keeps the skin's TabOrder (int) and TabStop (bool), as dynamic properties.
+inline constexpr char kTabOrderProperty[] = "ostraTabOrder";
+inline constexpr char kTabStopProperty[] = "ostraTabStop";
+
 // The class name without namespace: the skin's name for the control's class.
 QByteArray SkinClassName(const QObject* object);
 
