@@ -212,7 +212,10 @@ TEST_F(PlayerDeb, MenuEntryIsValid) {
     EXPECT_TRUE(v.output.trimmed().isEmpty()) << v.output.toStdString();
     const QString text = QString::fromUtf8(ReadFile(entry));
     for (const char* line : {"Name=星辰传说", "Name[zh_CN]=星辰传说", "Categories=Game;",
-                             "Exec=/usr/lib/stargame/stargame", "Icon=stargame"})
+                             "Exec=/usr/lib/stargame/stargame", "Icon=stargame",
+                             // the window class the running launcher takes, so the task bar
+                             // shows it under this entry
+                             "StartupWMClass=ostra-StarGame"})
         EXPECT_TRUE(text.split(u'\n').contains(QString::fromUtf8(line))) << line;
 }
 

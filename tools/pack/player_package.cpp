@@ -108,6 +108,8 @@ QString DesktopEntryText(const PlayerPackage& p) {
     if (!p.icons.isEmpty())
         text += QStringLiteral("Icon=") + p.name + u'\n';
     text += QStringLiteral("Terminal=false\nCategories=Game;\nStartupNotify=true\n");
+    if (!p.windowClass.isEmpty())
+        text += QStringLiteral("StartupWMClass=") + EntryValue(p.windowClass) + u'\n';
     return text;
 }
 

@@ -19,6 +19,7 @@ struct PlayerPackage {
     QString maintainer;  // "Name <address>"
     QString title;       // the record's sTitle: the menu entry's name
     QString homePage;    // the record's sHomePage when it is a web address, else empty
+    QString windowClass; // the running launcher's window class: the task bar groups it with the entry
     QString depends;     // the launcher's libraries' packages, worked out by the build
     QByteArray launcher;
     QMap<int, QByteArray> icons;  // PNG pictures by their side in pixels
