@@ -45,8 +45,9 @@ QByteArray XProperty(const QString& display, quint32 window, const char* name) {
             if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
                     c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_ANY, 0, 1 << 20),
                     nullptr)) {
+                // The value's length is counted in bytes already, whatever the format.
                 value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                   xcb_get_property_value_length(reply) * (reply->format / 8));
+                                   xcb_get_property_value_length(reply));
                 std::free(reply);
             }
         }

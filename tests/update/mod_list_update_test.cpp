@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_runner.h"
 #include "catalogue/list_service.h"
 #include "devserver/list_service_server.h"
 #include "devserver/nginx_server.h"
 #include "devserver/served_on_loopback.h"
-#include "pack/pack_cli.h"
 #include "platform/http_client.h"
 #include "platform/temp_folder.h"
 #include "support/fake_clock.h"
@@ -24,20 +24,11 @@
 
 using namespace ostra;
 using namespace ostra::update;
+using test::Pack;
 using test::ReadFile;
 using test::TempDir;
 
 namespace {
-
-int Pack(const QStringList& args) {
-    QBuffer in, out, err;
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = pack::RunPack(args, {in, out, err});
-    EXPECT_EQ(code, 0) << err.data().toStdString();
-    return code;
-}
 
 struct Operator {
     TempDir dir;

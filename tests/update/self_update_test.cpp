@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_runner.h"
 #include "devserver/nginx_server.h"
-#include "pack/pack_cli.h"
 #include "platform/http_client.h"
 #include "platform/temp_folder.h"
 #include "support/temp_dir.h"
@@ -19,6 +19,7 @@
 
 using namespace ostra;
 using namespace ostra::update;
+using test::Pack;
 using test::ReadFile;
 using test::TempDir;
 
@@ -26,16 +27,6 @@ namespace {
 
 const QByteArray kNewLauncher =
     "#!/bin/sh\necho \"new launcher started\" > \"$(dirname \"$0\")/started.txt\"\n";
-
-int Pack(const QStringList& args) {
-    QBuffer in, out, err;
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = pack::RunPack(args, {in, out, err});
-    EXPECT_EQ(code, 0) << err.data().toStdString();
-    return code;
-}
 
 struct Site {
     TempDir dir;

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_runner.h"
 #include "devserver/file_service_server.h"
 #include "devserver/http_server.h"
-#include "pack/pack_cli.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "support/recording_prompt.h"
@@ -23,20 +23,11 @@
 
 using namespace ostra;
 using namespace ostra::update;
+using test::Pack;
 using test::ReadFile;
 using test::TempDir;
 
 namespace {
-
-int Pack(const QStringList& args) {
-    QBuffer in, out, err;
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = pack::RunPack(args, {in, out, err});
-    EXPECT_EQ(code, 0) << err.data().toStdString();
-    return code;
-}
 
 // An operator's site on the reference file service and a player's game folder with its client.
 struct Site {

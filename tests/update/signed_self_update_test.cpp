@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_runner.h"
 #include "appendix/update_signature.h"
 #include "devserver/nginx_server.h"
-#include "pack/pack_cli.h"
 #include "platform/http_client.h"
 #include "support/temp_dir.h"
 #include "update/download_support.h"
@@ -18,20 +18,13 @@
 
 using namespace ostra;
 using namespace ostra::update;
+using test::Pack;
 using test::ReadFile;
 using test::TempDir;
 
 namespace {
 
 const QByteArray kNewLauncher = "#!/bin/sh\necho new\n";
-
-int Pack(const QStringList& args) {
-    QBuffer in, out, err;
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    return pack::RunPack(args, {in, out, err});
-}
 
 }  // namespace
 
@@ -110,12 +103,19 @@ TEST(SignedSelfUpdate, UpdateItemsOnlyWhatTheSignatureCovers) {
     devserver::NginxServer nginx(dir.file("www"));
     ASSERT_TRUE(nginx.Start()) << nginx.error().toStdString();
 
-    for (const bool tampered : {false, true}) {
-        SCOPED_TRACE(tampered ? "changed after signing" : "as signed");
-        if (!tampered)
-            dir.write("www/client/listed.dat", "listed");
-        else
-            dir.write("www/client/listed.dat", "changed");
+    // Changed at its signed size, the digest tells; grown past it, the transfer stops at the
+    // signed size and the item is refused as well.
+    const struct {
+        const char* served;
+        const char* home;
+        const char* refusal;  // nothing when it is taken
+    } cases[] = {{"listed", "home", nullptr},
+                 {"lisTed", "home2", "更新失败：listed.dat 与签名的摘要不符"},
+                 {"listed, and more", "home3", "更新失败：listed.dat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.served);
+        const bool tampered = c.refusal != nullptr;
+        dir.write("www/client/listed.dat", c.served);
         catalogue::TServerInfo info;
         info.FModinfo.ModeItemAray.winURL = nginx.base() + "/client/";
         for (const char* name : {"listed.dat", "unlisted.dat"}) {
@@ -132,14 +132,15 @@ TEST(SignedSelfUpdate, UpdateItemsOnlyWhatTheSignatureCovers) {
         services.serverInfo = &info;
         services.print = [&](state::TMessageType, const QString& text) { lines << text; };
         services.tools = {&http, {}, {}};
-        services.homePath = dir.file(tampered ? "home2" : "home");
+        services.homePath = dir.file(c.home);
         services.updateKey = QString::fromLatin1(ReadFile(dir.file("operator.pub")).trimmed());
         TUpdatePlan(services).UpdateSysFiles();
         EXPECT_TRUE(lines.contains("更新失败：unlisted.dat 不在签名的版本文件中"))
             << lines.join("\n").toStdString();
         EXPECT_FALSE(QFile::exists(services.homePath + "/unlisted.dat"));
         if (tampered) {
-            EXPECT_TRUE(lines.contains("更新失败：listed.dat 与签名的摘要不符"));
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(c.refusal)))
+                << lines.join("\n").toStdString();
             EXPECT_FALSE(QFile::exists(services.homePath + "/listed.dat"));
         } else {
             EXPECT_EQ(ReadFile(services.homePath + "/listed.dat"), "listed");

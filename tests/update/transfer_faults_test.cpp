@@ -21,6 +21,7 @@
 
 #include <atomic>
 
+#include "pack_runner.h"
 #include "catalogue/server_info.h"
 #include "devserver/file_service_server.h"
 #include "devserver/http_server.h"
@@ -40,6 +41,7 @@
 
 using namespace ostra;
 using namespace ostra::update;
+using test::Pack;
 using test::ReadFile;
 using test::TempDir;
 
@@ -268,6 +270,7 @@ struct ItemPlan {
     platform::QtHttpClient http;
     QStringList lines;
     int idleTimeoutMs = 60000;
+    QString updateKey;
     TUpdatePlan Plan() {
         TUpdatePlanServices services;
         services.serverInfo = &info;
@@ -278,6 +281,7 @@ struct ItemPlan {
         services.exePath = dir.file("home/launcher");
         services.writeReplaceScript = [](const ReplaceScriptInputs&) {};
         services.failureNote = dir.file("failed.txt");
+        services.updateKey = updateKey;
         return TUpdatePlan(services);
     }
     void Add(const QString& url, const QString& file, const QString& path = {}) {
@@ -297,8 +301,17 @@ TEST(TransferFaults, InstalledItemsHaveOrdinaryModes) {
     plan.dir.write("www/notes.txt", "plain text");
     plan.dir.write("www/tool.exe", "MZ a Windows program");
     plan.dir.write("www/run", "#!/bin/sh\necho hello\n");
+    // Programs come only under the operator's signature over plain http.
+    ASSERT_EQ(Pack({"keygen", "-o", plan.dir.file("operator")}), 0);
+    ASSERT_EQ(Pack({"publish", "--key", plan.dir.file("operator.key"), "--version", "1", "--item",
+                    "notes.txt=" + plan.dir.file("www/notes.txt"), "--item",
+                    "bin/tool.exe=" + plan.dir.file("www/tool.exe"), "--item",
+                    "bin/run=" + plan.dir.file("www/run"), plan.dir.file("www")}),
+              0);
+    plan.updateKey = QString::fromLatin1(ReadFile(plan.dir.file("operator.pub")).trimmed());
     devserver::NginxServer nginx(plan.dir.file("www"));
     ASSERT_TRUE(nginx.Start()) << nginx.error().toStdString();
+    plan.info.FModinfo.ModeItemAray.winURL = nginx.base() + "/";
     plan.Add(nginx.base() + "/notes.txt", "notes.txt");
     plan.Add(nginx.base() + "/tool.exe", "tool.exe", "bin");
     plan.Add(nginx.base() + "/run", "run", "bin");

@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "pack_runner.h"
 #include "appendix/update_signature.h"
 #include "devserver/file_service_server.h"
 #include "devserver/http_server.h"
 #include "devserver/nginx_server.h"
-#include "pack/pack_cli.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "support/recording_prompt.h"
@@ -33,6 +33,7 @@
 
 using namespace ostra;
 using namespace ostra::update;
+using test::Pack;
 using test::ReadFile;
 using test::TempDir;
 
@@ -46,16 +47,6 @@ QJsonObject DigestEntry(const QByteArray& bytes) {
     return {{"size", qint64(bytes.size())},
             {"sha256", QString::fromLatin1(
                            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}};
-}
-
-int Pack(const QStringList& args) {
-    QBuffer in, out, err;
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = pack::RunPack(args, {in, out, err});
-    EXPECT_EQ(code, 0) << err.data().toStdString();
-    return code;
 }
 
 // A game folder at version 1 with its client installed, and a site that publishes version 2
@@ -168,7 +159,9 @@ TEST(UpdateTrust, APartOfAFileChangedOnTheServerStartsOver) {
     site.files.AddBreak("/mod_devo_patch.zip", 40000);
     ASSERT_TRUE(site.Start());
     site.Run();  // two passes, both broken off
-    EXPECT_EQ(site.LastLine(), "更新失败：mod_devo_patch.zip");
+    // The player reads which file failed, and why where the transfer says so.
+    EXPECT_TRUE(site.LastLine().startsWith(QStringLiteral("更新失败：mod_devo_patch.zip")))
+        << site.LastLine().toStdString();
     EXPECT_EQ(QFileInfo(site.dir.file("game/mod_devo_patch.zip")).size(), 40000);
     // The second pass was validated (a client may repeat a request on a connection found closed).
     const qsizetype validated = site.files.IfRangeLog().size();
