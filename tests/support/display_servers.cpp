@@ -33,11 +33,14 @@ bool XvfbServer::Installed() {
 
 bool XvfbServer::Start(const QString& screen) {
     // Xvfb picks a free display itself and writes its number to the descriptor we give it
-    // (standard output here) once it accepts connections.
+    // (standard output here) once it accepts connections. A desktop's server does not reset when
+    // one program leaves; without -noreset a launcher that starts itself again at another scale
+    // can meet the server in the middle of its reset and find no display.
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                             QStringLiteral("-screen"), QStringLiteral("0"), screen,
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                            QStringLiteral("-noreset")});
     if (!process_.waitForStarted(10000))
         return false;
     QByteArray number;
