@@ -134,6 +134,10 @@ bool FileLooksRunnable(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
         (st.st_mode & 0111))
         return true;
+    return StartsLikeProgram(path);
+}
+
+bool StartsLikeProgram(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -41,6 +41,9 @@ bool NameLooksRunnable(const QString& name);
 // True when the file at `path` is a program by its first bytes (ELF, a "#!" script, a Windows
 // program) or carries a run bit.
 bool FileLooksRunnable(const QString& path);
+// Whether the file's first bytes are those of a program: an ELF file, a script with an
+// interpreter line, or a Windows program (started through the runner).
+bool StartsLikeProgram(const QString& path);
 
 // True for an address fetched over https.
 bool IsHttpsAddress(const QString& address);

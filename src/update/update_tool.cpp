@@ -73,15 +73,7 @@ bool IsProgramFile(const QString& path) {
     for (const char* suffix : kProgramSuffixes)
         if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
-    // ELF programs, scripts with an interpreter line, and Windows programs (run by the runner).
-    return head.startsWith(
-               "\x7f"
-               "ELF") ||
-           head.startsWith("#!") || head.startsWith("MZ");
+    return StartsLikeProgram(path);
 }
 
 TUpdateToolServices DefaultToolServices(platform::IHttpClient* http) {
